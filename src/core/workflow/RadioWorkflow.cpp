@@ -1,0 +1,225 @@
+#include "workflow/RadioWorkflow.h"
+
+#include "workflow/PortOpening.h"
+#include "workflow/Transfer.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace kav {
+
+namespace {
+
+constexpr auto kBaudSettle = std::chrono::milliseconds(200);
+
+bool hasContrastToKeep(int radioId) {
+    return radioId == 0x3100 || radioId == 0x3101;
+}
+
+// The model name of an ID this build accepts; nullopt for any other ID.
+std::optional<std::string> acceptedModelName(const AppContext& ctx, std::uint32_t id) {
+    if (!ctx.models().acceptsProductId(id, ctx.config().buildModelMask)) {
+        return std::nullopt;
+    }
+    int index = 0;
+    std::uint32_t mask = 0;
+    std::string name;
+    ctx.models().lookupProductId(id, index, mask, name);
+    return name;
+}
+
+// Asks the radio for maxBaudRate when this build may raise it. Refused when the person
+// declined to go on at the default rate.
+Outcome raiseBaudRate(AppContext& ctx, WorkflowUi& ui) {
+    const auto rate = static_cast<std::uint32_t>(ctx.maxBaudRate());
+    if (ctx.radio().SetRadioBaudRate(rate)) {
+        std::this_thread::sleep_for(kBaudSettle); // the radio answers at the old rate first
+        ctx.port().SetBaudRate(rate);
+        ctx.setCurrentBaudRate(ctx.maxBaudRate());
+    } else if (!ui.ask("Unable to increase radio baudrate. Continue at default baud-rate?",
+                       "Set baudrate", WorkflowUi::Icon::Warning)) {
+        return Outcome::Refused;
+    }
+    ui.portPanelsChanged();
+    return Outcome::Done;
+}
+
+// Steps shared by read and write before any data moves: programming mode, type, version.
+bool enterProgModeForRead(AppContext& ctx, WorkflowUi& ui) {
+    ui.radioPanelCleared();
+    if (!ctx.radio().EnterProgMode()) {
+        ui.warn("Radio Response Timeout", "Entering Prog Mode");
+        return false;
+    }
+    std::string type;
+    if (!ctx.radio().ReadRadioType(type)) {
+        ui.warn("Failed to read radio type.", "Read radio error");
+        return false;
+    }
+    if (!ctx.radio().GetVersion()) {
+        ui.warn("Failed to read radio version.", "Read radio error");
+        return false;
+    }
+    ui.statusChanged();
+    return true;
+}
+
+bool enterProgModeForWrite(AppContext& ctx, WorkflowUi& ui) {
+    ui.radioPanelCleared();
+    if (!ctx.radio().EnterProgMode()) {
+        ui.warn("Radio Response Timeout.", "Comms Error");
+        return false;
+    }
+    ui.radioPanelCleared();
+    std::string type;
+    ctx.radio().ReadRadioType(type);
+    if (!ctx.radio().GetVersion()) {
+        ui.warn("Radio Response Timeout.", "Comms Error");
+        return false;
+    }
+    ui.statusChanged();
+    return true;
+}
+
+// The image's and the radio's product IDs after the radio's own check: the image must be
+// for an accepted model, and for the radio's.
+Outcome imageMatchesRadio(AppContext& ctx, WorkflowUi& ui, int radioId) {
+    const auto radioName = acceptedModelName(ctx, static_cast<std::uint32_t>(radioId));
+    const int configId = ctx.image().getWord(ctx.models().variableAddress(kVarProductId));
+    const auto configName = acceptedModelName(ctx, static_cast<std::uint32_t>(configId));
+    if (!configName) {
+        ui.warn(incorrectRadioTypeText(static_cast<std::uint32_t>(configId)), "Current config");
+        return Outcome::Refused;
+    }
+    if (radioId != configId) {
+        ui.warn("Wrong Radio Type (radio is " + radioName.value_or("") + ", config is for " +
+                    *configName + ")",
+                "Cross-checking Product ID");
+        return Outcome::Refused;
+    }
+    return Outcome::Done;
+}
+
+// The three product-ID checks of a write: the radio, the image, and the two together.
+Outcome radioMatchesImage(AppContext& ctx, WorkflowUi& ui) {
+    int radioId = 0;
+    const Outcome radio = checkRadioProductId(ctx, ui, radioId);
+    return radio == Outcome::Done ? imageMatchesRadio(ctx, ui, radioId) : radio;
+}
+
+// The radio's own contrast setting is written back unchanged.
+void keepLcdContrast(AppContext& ctx, int radioId) {
+    const int address = ctx.models().variableAddress(kVarLcdContrast);
+    int value = 0;
+    if (hasContrastToKeep(radioId) && address >= 0 && ctx.radio().ReadByte(address, value)) {
+        ctx.image().setByte(address, value);
+    }
+}
+
+// The checks before a read: the radio's product ID, then the person's confirmation.
+Outcome readChecks(AppContext& ctx, WorkflowUi& ui) {
+    int radioId = 0;
+    if (const Outcome checked = checkRadioProductId(ctx, ui, radioId); checked != Outcome::Done) {
+        return checked;
+    }
+    ctx.setRadioProductId(radioId);
+    if (!ui.ask("All current edit data will be lost.", "Read From Radio?",
+                WorkflowUi::Icon::Warning)) {
+        return Outcome::Refused;
+    }
+    return Outcome::Done;
+}
+
+// The checks before a write: radio, image, cross-check, and a question when no radio was
+// read since start-up.
+Outcome writeChecks(AppContext& ctx, WorkflowUi& ui) {
+    int radioId = 0;
+    if (const Outcome checked = checkRadioProductId(ctx, ui, radioId); checked != Outcome::Done) {
+        return checked;
+    }
+    ctx.setRadioProductId(radioId);
+    if (const Outcome matched = radioMatchesImage(ctx, ui); matched != Outcome::Done) {
+        return matched;
+    }
+    if (ctx.radio().readCount() == 0 &&
+        !ui.ask("Radio has not been read in this session. Continue?", "Warning",
+                WorkflowUi::Icon::Warning)) {
+        return Outcome::Refused;
+    }
+    return Outcome::Done;
+}
+
+// Nothing may start while a worker runs; a closed port is opened first.
+Outcome readyToStart(AppContext& ctx, WorkflowUi& ui) {
+    if (ctx.transferRunning()) {
+        return Outcome::Busy;
+    }
+    return ensurePortOpen(ctx, ui) ? Outcome::Done : Outcome::Failed;
+}
+
+} // namespace
+
+std::string incorrectRadioTypeText(std::uint32_t id) {
+    return "Incorrect radio type (" + productIdText(id) + ")";
+}
+
+Outcome checkRadioProductId(AppContext& ctx, WorkflowUi& ui, int& productId) {
+    int id = 0;
+    if (!ctx.radio().ReadProductId(id)) {
+        ui.warn("Radio Response Timeout", "Reading Product ID");
+        return Outcome::Failed;
+    }
+    const auto uid = static_cast<std::uint32_t>(id);
+    if (!ctx.models().acceptsProductId(uid, ctx.config().buildModelMask)) {
+        ui.warn(incorrectRadioTypeText(uid), "Checking Product ID");
+        return Outcome::Refused;
+    }
+    productId = id;
+    return Outcome::Done;
+}
+
+Outcome readRadio(AppContext& ctx, WorkflowUi& ui) {
+    if (const Outcome ready = readyToStart(ctx, ui); ready != Outcome::Done) {
+        return ready;
+    }
+    if (const Outcome checked = readChecks(ctx, ui); checked != Outcome::Done) {
+        return checked;
+    }
+    if (!enterProgModeForRead(ctx, ui)) {
+        return Outcome::Failed;
+    }
+    ctx.setBaudRaised(ctx.models().hasHighBaudRate(ctx.config().buildProductId) &&
+                      ctx.maxBaudRate() != AppContext::kDefaultBaudRate);
+    if (ctx.baudRaised()) {
+        if (const Outcome raised = raiseBaudRate(ctx, ui); raised != Outcome::Done) {
+            return raised;
+        }
+    }
+    startTransfer(ctx, ui, kImageFirst, kImageLast, false, ctx.useArrays());
+    ctx.radio().noteRadioRead(); // whatever the outcome: a write no longer asks
+    return Outcome::Done;
+}
+
+Outcome writeRadio(AppContext& ctx, WorkflowUi& ui) {
+    if (const Outcome ready = readyToStart(ctx, ui); ready != Outcome::Done) {
+        return ready;
+    }
+    if (const Outcome checked = writeChecks(ctx, ui); checked != Outcome::Done) {
+        return checked;
+    }
+    if (!enterProgModeForWrite(ctx, ui)) {
+        return Outcome::Failed;
+    }
+    ctx.radio().SetTestMode(0);
+    keepLcdContrast(ctx, ctx.radioProductId());
+    if (ctx.baudRaised()) {
+        if (const Outcome raised = raiseBaudRate(ctx, ui); raised != Outcome::Done) {
+            return raised;
+        }
+    }
+    startTransfer(ctx, ui, kImageFirst, kImageLast, true, ctx.useArrays());
+    return Outcome::Done;
+}
+
+} // namespace kav
