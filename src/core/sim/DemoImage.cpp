@@ -16,12 +16,53 @@ struct Setting {
 };
 
 // Bytes of the QM2200 map by variable index.
-constexpr std::array<Setting, 40> kSettings{{
-    {1, 0x7A},  {2, 0x7E},  {3, 0x82},  {4, 0x86},  {5, 0x79},  {6, 0x7D},  {7, 0x81},  {8, 0x85},
-    {9, 0x78},  {10, 0x7C}, {11, 0x80}, {12, 0x84}, {13, 0x62}, {14, 0x40}, {15, 0x80}, {16, 0x20},
-    {17, 0xC8}, {18, 0x30}, {19, 0x55}, {20, 0x10}, {21, 0x22}, {22, 0xA4}, {23, 0x08}, {24, 0x00},
-    {25, 0x01}, {26, 0x80}, {28, 0x00}, {29, 40},   {30, 3},    {31, 60},   {44, 2},    {45, 4},
-    {46, 10},   {47, 5},    {60, 8},    {85, 0x50}, {86, 0x48}, {87, 0x80}, {88, 0x80}, {103, 0x01},
+constexpr std::array<Setting, 45> kSettings{{
+    {1, 0x7A},
+    {2, 0x7E},
+    {3, 0x82},
+    {4, 0x86},
+    {5, 0x79},
+    {6, 0x7D},
+    {7, 0x81},
+    {8, 0x85},
+    {9, 0x78},
+    {10, 0x7C},
+    {11, 0x80},
+    {12, 0x84},
+    {13, 0x62},
+    {14, 0x40},
+    {15, 0x80},
+    {16, 0x20},
+    {17, 0xC8},
+    {18, 0x30},
+    {19, 0x55},
+    {20, 0x10},
+    {21, 0x22},
+    {22, 0xA4},
+    {23, 0x08},
+    {24, 0x00},
+    {25, 0x01},
+    {26, 0x80},
+    {28, 0x00},
+    {29, 40},
+    {30, 3},
+    {31, 60},
+    {44, 2},
+    {45, 4},
+    {46, 10},
+    {47, 5},
+    {60, 8},
+    {85, 0x50},
+    {86, 0x48},
+    {87, 0x80},
+    {88, 0x80},
+    {103, 0x01},
+    // CTCSS on with the extended tone numbering, no tone chosen yet.
+    {36, 0x01},
+    {40, 0x00},
+    {52, 0},
+    {53, 0},
+    {101, 0},
 }};
 
 struct RxChannel {
@@ -56,6 +97,8 @@ EEPROM demoImage() {
         setBit(channel, scan);
     }
     image.writeBlock(address(kVarScanMem0), scan.data(), static_cast<int>(scan.size()));
+    const std::array<std::uint8_t, 24> none{};
+    image.writeBlock(address(kVarSilentMem), none.data(), static_cast<int>(none.size()));
     const int table = address(kVarRxOnlyChannels);
     for (std::size_t n = 0; n < kRxChannels.size(); ++n) {
         const int at = table + EEPROM::kRxChannelBytes * static_cast<int>(n);
