@@ -18,7 +18,7 @@ WERROR ?= OFF
 SOURCES = $(shell find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
 .PHONY: all setup build run run-eng test test-asan test-tsan tidy fuzz format format-check clean \
-        package package-test
+        package package-test include-check
 
 all: build
 
@@ -93,6 +93,11 @@ fuzz: setup
 
 format:
 	clang-format -i $(SOURCES)
+
+# Every include names its layer and stays on its floor (core, cli and gui/common, the window
+# folders, app).
+include-check:
+	bash scripts/check-includes.sh
 
 format-check:
 	clang-format --dry-run -Werror $(SOURCES)

@@ -5,11 +5,11 @@
 // each ten minutes of forty minutes' worth of 9600-baud traffic pushed through the monitors
 // 80 times as fast (the virtual radio unpaced, the requests spaced out), so it takes 30 s.
 //   QT_QPA_PLATFORM=offscreen build/bench/monitor_bench [rounds]
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/SettingsStore.h"
-#include "engineering/MonitorForm.h"
-#include "sim/VirtualRadio.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/app/Main.h"
+#include "gui/app/SettingsStore.h"
+#include "gui/common/Popups.h"
+#include "gui/engineering/MonitorForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // 9600 baud, beside what the line itself allows:
 //   frame bytes x 10 bits / baud + 10 ms for the read to complete on a quiet line.
 //   build/bench/read16_bench [rounds]
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
-#include "sim/VirtualRadio.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
+#include "core/sim/VirtualRadio.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // The window program as kavprog starts it, but it reports the moment its main window was
 // shown by writing one byte to descriptor 3, and then quits. startup_bench runs it.
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/Program.h"
+#include "gui/app/Main.h"
+#include "gui/app/Program.h"
+#include "gui/common/Popups.h"
 
 #include <QApplication>
 #include <unistd.h>

@@ -3,12 +3,12 @@
 // reply x 10 bits / 9600, with no gap between them. Also the CPU the process uses while the
 // port sits open and idle.
 //   build/bench/transfer_bench [idle seconds]
-#include "link/Kaviiprotocol.h"
-#include "sim/VirtualRadio.h"
-#include "workflow/AppContext.h"
-#include "workflow/PortOpening.h"
-#include "workflow/RadioWorkflow.h"
-#include "workflow/WorkflowUi.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/PortOpening.h"
+#include "core/workflow/RadioWorkflow.h"
+#include "core/workflow/WorkflowUi.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Eebuff.h"
-#include "model/Radioinfo.h"
+#include "core/model/Eebuff.h"
+#include "core/model/Radioinfo.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Event.h"
-#include "workflow/WorkflowUi.h"
+#include "core/link/Event.h"
+#include "core/workflow/WorkflowUi.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "link/SerialPort.h"
-#include "model/Eeprom.h"
-#include "sim/PtyPair.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
-#include "workflow/AppContext.h"
-#include "workflow/MemFile.h"
-#include "workflow/ReportText.h"
+#include "core/link/SerialPort.h"
+#include "core/model/Eeprom.h"
+#include "core/sim/PtyPair.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/MemFile.h"
+#include "core/workflow/ReportText.h"
+#include "tests/support/Testsupport.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "cli/ImageDiff.h"
-#include "model/Eeprom.h"
+#include "core/model/Eeprom.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // Images the editor tests load and store: a typical QM2200 configuration, and a way to see
 // which bytes an editor changed.
 
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "sim/DemoImage.h"
-#include "support/Testsupport.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/sim/DemoImage.h"
+#include "tests/support/Testsupport.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 // Small helpers shared by the test programs.
 
-#include "link/KavIIReceiver.h"
+#include "core/link/KavIIReceiver.h"
 
 #include <cstdint>
 #include <cstdlib>

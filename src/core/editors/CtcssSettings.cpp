@@ -1,4 +1,4 @@
-#include "editors/CtcssSettings.h"
+#include "core/editors/CtcssSettings.h"
 
 #include <cstddef>
 

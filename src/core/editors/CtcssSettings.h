@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editors/VariableAccess.h"
-#include "model/BuildConfig.h"
-#include "model/Tones.h"
+#include "core/editors/VariableAccess.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Tones.h"
 
 #include <string>
 #include <vector>

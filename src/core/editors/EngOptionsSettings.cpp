@@ -1,7 +1,7 @@
-#include "editors/EngOptionsSettings.h"
+#include "core/editors/EngOptionsSettings.h"
 
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 #include <algorithm>
 

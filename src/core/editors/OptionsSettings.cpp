@@ -1,9 +1,9 @@
-#include "editors/OptionsSettings.h"
+#include "core/editors/OptionsSettings.h"
 
-#include "editors/VariableAccess.h"
-#include "workflow/AppContext.h"
-#include "workflow/PortOpening.h"
-#include "workflow/RadioWorkflow.h"
+#include "core/editors/VariableAccess.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/PortOpening.h"
+#include "core/workflow/RadioWorkflow.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "workflow/Outcome.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/workflow/Outcome.h"
 
 namespace kav {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
 
 #include <array>
 #include <cstdint>

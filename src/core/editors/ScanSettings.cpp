@@ -1,4 +1,4 @@
-#include "editors/ScanSettings.h"
+#include "core/editors/ScanSettings.h"
 
 #include <algorithm>
 #include <array>

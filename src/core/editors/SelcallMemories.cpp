@@ -1,6 +1,6 @@
-#include "editors/SelcallMemories.h"
+#include "core/editors/SelcallMemories.h"
 
-#include "editors/VariableAccess.h"
+#include "core/editors/VariableAccess.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "editors/SelcallSettings.h"
+#include "core/editors/SelcallSettings.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editors/VariableAccess.h"
-#include "model/BuildConfig.h"
+#include "core/editors/VariableAccess.h"
+#include "core/model/BuildConfig.h"
 
 #include <array>
 #include <string>

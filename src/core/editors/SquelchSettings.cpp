@@ -1,6 +1,6 @@
-#include "editors/SquelchSettings.h"
+#include "core/editors/SquelchSettings.h"
 
-#include "editors/VariableAccess.h"
+#include "core/editors/VariableAccess.h"
 
 #include <algorithm>
 

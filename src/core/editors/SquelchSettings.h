@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 namespace kav {
 

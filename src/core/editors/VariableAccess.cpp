@@ -1,6 +1,6 @@
-#include "editors/VariableAccess.h"
+#include "core/editors/VariableAccess.h"
 
-#include "model/Array.h"
+#include "core/model/Array.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "engineering/EepromCells.h"
+#include "core/engineering/EepromCells.h"
 
-#include "engineering/FieldText.h"
+#include "core/engineering/FieldText.h"
 
 #include <algorithm>
 #include <cctype>

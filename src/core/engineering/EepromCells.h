@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Radioinfo.h"
+#include "core/model/Radioinfo.h"
 
 #include <array>
 #include <optional>

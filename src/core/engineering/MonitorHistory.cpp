@@ -1,4 +1,4 @@
-#include "engineering/MonitorHistory.h"
+#include "core/engineering/MonitorHistory.h"
 
 #include <array>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "engineering/PanelInput.h"
+#include "core/engineering/PanelInput.h"
 
-#include "engineering/FieldText.h"
+#include "core/engineering/FieldText.h"
 
 #include <algorithm>
 #include <cctype>

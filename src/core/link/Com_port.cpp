@@ -1,4 +1,4 @@
-#include "link/Com_port.h"
+#include "core/link/Com_port.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "link/Event.h"
+#include "core/link/Event.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "link/KavIIReceiver.h"
+#include "core/link/KavIIReceiver.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "link/KavIRecognizer.h"
+#include "core/link/KavIRecognizer.h"
 
 #include <algorithm>
 

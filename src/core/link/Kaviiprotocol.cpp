@@ -1,7 +1,7 @@
-#include "link/Kaviiprotocol.h"
+#include "core/link/Kaviiprotocol.h"
 
-#include "link/LineFramer.h"
-#include "link/SerialPort.h"
+#include "core/link/LineFramer.h"
+#include "core/link/SerialPort.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/KavIICommand.h"
-#include "link/KavIIReceiver.h"
-#include "link/LinkFailure.h"
-#include "link/MessageSink.h"
-#include "link/PacketMonitor.h"
+#include "core/link/Event.h"
+#include "core/link/KavIICommand.h"
+#include "core/link/KavIIReceiver.h"
+#include "core/link/LinkFailure.h"
+#include "core/link/MessageSink.h"
+#include "core/link/PacketMonitor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "link/Kaviprotocol.h"
+#include "core/link/Kaviprotocol.h"
 
-#include "link/LineFramer.h"
-#include "link/SerialPort.h"
+#include "core/link/LineFramer.h"
+#include "core/link/SerialPort.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/KavIRecognizer.h"
-#include "link/PacketMonitor.h"
+#include "core/link/Event.h"
+#include "core/link/KavIRecognizer.h"
+#include "core/link/PacketMonitor.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "link/LineFramer.h"
+#include "core/link/LineFramer.h"
 
 namespace kav {
 

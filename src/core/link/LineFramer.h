@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/KavIIReceiver.h"
-#include "link/KavIRecognizer.h"
+#include "core/link/KavIIReceiver.h"
+#include "core/link/KavIRecognizer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "link/Mtdeque.h"
+#include "core/link/Mtdeque.h"
 
 #include <algorithm>
 #include <cstring>

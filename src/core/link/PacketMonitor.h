@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/MessageSink.h"
+#include "core/link/MessageSink.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "link/PortList.h"
+#include "core/link/PortList.h"
 
 #include <algorithm>
 #include <cerrno>

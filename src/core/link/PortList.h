@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Com_port.h"
+#include "core/link/Com_port.h"
 
 #include <string>
 #include <sys/types.h>

@@ -1,9 +1,9 @@
-#include "link/PortProbe.h"
+#include "core/link/PortProbe.h"
 
-#include "link/Com_port.h"
-#include "link/Event.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
+#include "core/link/Com_port.h"
+#include "core/link/Event.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
 
 namespace kav {
 

@@ -1,7 +1,7 @@
-#include "link/Radio.h"
+#include "core/link/Radio.h"
 
-#include "link/KavIICommand.h"
-#include "link/SerialPort.h"
+#include "core/link/KavIICommand.h"
+#include "core/link/SerialPort.h"
 
 #include <algorithm>
 #include <climits>

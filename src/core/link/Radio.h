@@ -1,11 +1,11 @@
 #pragma once
 
-#include "link/KavIICommand.h"
-#include "link/Kaviiprotocol.h"
-#include "link/Kaviprotocol.h"
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/link/KavIICommand.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/link/Kaviprotocol.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "link/SerialPort.h"
+#include "core/link/SerialPort.h"
 
-#include "link/Com_port.h"
+#include "core/link/Com_port.h"
 
 #include <array>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/MessageSink.h"
-#include "link/Mtdeque.h"
+#include "core/link/Event.h"
+#include "core/link/MessageSink.h"
+#include "core/link/Mtdeque.h"
 
 #include <array>
 #include <atomic>

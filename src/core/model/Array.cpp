@@ -1,4 +1,4 @@
-#include "model/Array.h"
+#include "core/model/Array.h"
 
 namespace kav {
 

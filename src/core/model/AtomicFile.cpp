@@ -1,4 +1,4 @@
-#include "model/AtomicFile.h"
+#include "core/model/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "model/Eebuff.h"
+#include "core/model/Eebuff.h"
 
-#include "model/AtomicFile.h"
+#include "core/model/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "model/Eeprom.h"
+#include "core/model/Eeprom.h"
 
 #include <algorithm>
 #include <array>

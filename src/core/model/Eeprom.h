@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Eebuff.h"
+#include "core/model/Eebuff.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "model/Tones.h"
+#include "core/model/Tones.h"
 
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 #include <array>
 #include <cstdio>

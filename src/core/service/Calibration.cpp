@@ -1,13 +1,13 @@
-#include "service/Calibration.h"
+#include "core/service/Calibration.h"
 
-#include "editors/RxChannelSettings.h"
-#include "link/Radio.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "workflow/AppContext.h"
-#include "workflow/Outcome.h"
-#include "workflow/RadioWorkflow.h"
-#include "workflow/WorkflowUi.h"
+#include "core/editors/RxChannelSettings.h"
+#include "core/link/Radio.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Outcome.h"
+#include "core/workflow/RadioWorkflow.h"
+#include "core/workflow/WorkflowUi.h"
 
 #include <algorithm>
 #include <charconv>

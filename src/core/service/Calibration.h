@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Event.h"
-#include "model/BuildConfig.h"
+#include "core/link/Event.h"
+#include "core/model/BuildConfig.h"
 
 #include <array>
 #include <functional>

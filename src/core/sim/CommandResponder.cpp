@@ -1,6 +1,6 @@
-#include "sim/CommandResponder.h"
+#include "core/sim/CommandResponder.h"
 
-#include "link/KavIICommand.h"
+#include "core/link/KavIICommand.h"
 
 #include <algorithm>
 

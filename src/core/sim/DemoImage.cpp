@@ -1,7 +1,7 @@
-#include "sim/DemoImage.h"
+#include "core/sim/DemoImage.h"
 
-#include "model/Array.h"
-#include "model/Radioinfo.h"
+#include "core/model/Array.h"
+#include "core/model/Radioinfo.h"
 
 #include <array>
 #include <span>

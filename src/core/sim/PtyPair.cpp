@@ -1,4 +1,4 @@
-#include "sim/PtyPair.h"
+#include "core/sim/PtyPair.h"
 
 #include <cerrno>
 #include <climits>

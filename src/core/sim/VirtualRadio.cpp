@@ -1,7 +1,7 @@
-#include "sim/VirtualRadio.h"
+#include "core/sim/VirtualRadio.h"
 
-#include "link/KavIICommand.h"
-#include "link/KavIRecognizer.h"
+#include "core/link/KavIICommand.h"
+#include "core/link/KavIRecognizer.h"
 
 #include <algorithm>
 #include <cerrno>

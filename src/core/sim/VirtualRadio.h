@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/KavIIReceiver.h"
-#include "sim/CommandResponder.h"
-#include "sim/PtyPair.h"
+#include "core/link/Event.h"
+#include "core/link/KavIIReceiver.h"
+#include "core/sim/CommandResponder.h"
+#include "core/sim/PtyPair.h"
 
 #include <array>
 #include <chrono>

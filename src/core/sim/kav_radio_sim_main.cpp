@@ -1,9 +1,9 @@
 // kav-radio-sim: one virtual radio on a pseudo-terminal until SIGINT or SIGTERM.
 
-#include "link/Com_port.h"
-#include "link/KavIICommand.h"
-#include "sim/DemoImage.h"
-#include "sim/VirtualRadio.h"
+#include "core/link/Com_port.h"
+#include "core/link/KavIICommand.h"
+#include "core/sim/DemoImage.h"
+#include "core/sim/VirtualRadio.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
 
 namespace kav {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "link/Com_port.h"
-#include "link/Event.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "model/BuildConfig.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "workflow/DataSource.h"
-#include "workflow/Settings.h"
+#include "core/link/Com_port.h"
+#include "core/link/Event.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/model/BuildConfig.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/workflow/DataSource.h"
+#include "core/workflow/Settings.h"
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "workflow/Autodetect.h"
+#include "core/workflow/Autodetect.h"
 
-#include "link/Event.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "model/Radioinfo.h"
+#include "core/link/Event.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/model/Radioinfo.h"
 
 #include <cerrno>
 

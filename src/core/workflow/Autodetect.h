@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/Com_port.h"
-#include "link/PortProbe.h"
-#include "model/BuildConfig.h"
+#include "core/link/Com_port.h"
+#include "core/link/PortProbe.h"
+#include "core/model/BuildConfig.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "workflow/CommandLine.h"
+#include "core/workflow/CommandLine.h"
 
 #include <algorithm>
 #include <cctype>

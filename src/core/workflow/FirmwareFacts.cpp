@@ -1,7 +1,7 @@
-#include "workflow/FirmwareFacts.h"
+#include "core/workflow/FirmwareFacts.h"
 
-#include "link/Radio.h"
-#include "model/Radioinfo.h"
+#include "core/link/Radio.h"
+#include "core/model/Radioinfo.h"
 
 namespace kav {
 

@@ -1,6 +1,6 @@
-#include "workflow/MemFile.h"
+#include "core/workflow/MemFile.h"
 
-#include "workflow/RadioWorkflow.h"
+#include "core/workflow/RadioWorkflow.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "workflow/PortDoctor.h"
+#include "core/workflow/PortDoctor.h"
 
-#include "link/Com_port.h"
+#include "core/link/Com_port.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PortList.h"
+#include "core/link/PortList.h"
 
 #include <functional>
 #include <string>

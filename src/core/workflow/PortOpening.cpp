@@ -1,8 +1,8 @@
-#include "workflow/PortOpening.h"
+#include "core/workflow/PortOpening.h"
 
-#include "link/PortList.h"
-#include "workflow/AppContext.h"
-#include "workflow/WorkflowUi.h"
+#include "core/link/PortList.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/WorkflowUi.h"
 
 namespace kav {
 

@@ -1,7 +1,7 @@
-#include "workflow/RadioWorkflow.h"
+#include "core/workflow/RadioWorkflow.h"
 
-#include "workflow/PortOpening.h"
-#include "workflow/Transfer.h"
+#include "core/workflow/PortOpening.h"
+#include "core/workflow/Transfer.h"
 
 #include <chrono>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workflow/AppContext.h"
-#include "workflow/Outcome.h"
-#include "workflow/WorkflowUi.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Outcome.h"
+#include "core/workflow/WorkflowUi.h"
 
 #include <array>
 #include <cstdint>

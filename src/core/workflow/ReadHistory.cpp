@@ -1,4 +1,4 @@
-#include "workflow/ReadHistory.h"
+#include "core/workflow/ReadHistory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Eeprom.h"
+#include "core/model/Eeprom.h"
 
 #include <ctime>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "workflow/ReportText.h"
+#include "core/workflow/ReportText.h"
 
-#include "model/AtomicFile.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "model/Tones.h"
-#include "workflow/AppContext.h"
-#include "workflow/Version.h"
+#include "core/model/AtomicFile.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/model/Tones.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Version.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/BuildConfig.h"
-#include "workflow/StatusBar.h"
+#include "core/model/BuildConfig.h"
+#include "core/workflow/StatusBar.h"
 
 #include <ctime>
 #include <string>

@@ -1,6 +1,6 @@
-#include "workflow/Settings.h"
+#include "core/workflow/Settings.h"
 
-#include "model/BuildConfig.h"
+#include "core/model/BuildConfig.h"
 
 namespace kav {
 

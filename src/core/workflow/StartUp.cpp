@@ -1,8 +1,8 @@
-#include "workflow/StartUp.h"
+#include "core/workflow/StartUp.h"
 
-#include "workflow/AppContext.h"
-#include "workflow/MemFile.h"
-#include "workflow/PortOpening.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/MemFile.h"
+#include "core/workflow/PortOpening.h"
 
 namespace kav {
 

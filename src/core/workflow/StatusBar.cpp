@@ -1,4 +1,4 @@
-#include "workflow/StatusBar.h"
+#include "core/workflow/StatusBar.h"
 
 namespace kav {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workflow/DataSource.h"
+#include "core/workflow/DataSource.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "workflow/Transfer.h"
+#include "core/workflow/Transfer.h"
 
-#include "workflow/ReadHistory.h"
+#include "core/workflow/ReadHistory.h"
 
 #include <array>
 #include <ctime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workflow/AppContext.h"
-#include "workflow/WorkflowUi.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/WorkflowUi.h"
 
 namespace kav {
 

@@ -1,4 +1,4 @@
-#include "workflow/Version.h"
+#include "core/workflow/Version.h"
 
 namespace kav {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/MessageSink.h"
+#include "core/link/Event.h"
+#include "core/link/MessageSink.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "app/About.h"
+#include "gui/app/About.h"
 
-#include "app/Artwork.h"
-#include "workflow/Version.h"
+#include "core/workflow/Version.h"
+#include "gui/app/Artwork.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

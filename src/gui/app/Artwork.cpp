@@ -1,4 +1,4 @@
-#include "app/Artwork.h"
+#include "gui/app/Artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "app/AutoDetectDialog.h"
+#include "gui/app/AutoDetectDialog.h"
 
-#include "workflow/AppContext.h"
-#include "workflow/Autodetect.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Autodetect.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

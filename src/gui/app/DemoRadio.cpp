@@ -1,6 +1,6 @@
-#include "app/DemoRadio.h"
+#include "gui/app/DemoRadio.h"
 
-#include "sim/DemoImage.h"
+#include "core/sim/DemoImage.h"
 
 #include <QDir>
 #include <QFile>

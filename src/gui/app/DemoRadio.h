@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/VirtualRadio.h"
+#include "core/sim/VirtualRadio.h"
 
 #include <QString>
 #include <QTemporaryDir>

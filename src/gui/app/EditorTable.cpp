@@ -1,15 +1,15 @@
-#include "app/EditorTable.h"
+#include "gui/app/EditorTable.h"
 
-#include "editors/Ctcss.h"
-#include "editors/Options.h"
-#include "editors/Rxchdata.h"
-#include "editors/Scan.h"
-#include "editors/Selcall.h"
-#include "editors/Squelch.h"
-#include "engineering/EEpromEdit.h"
-#include "engineering/Engineering.h"
-#include "service/Align.h"
-#include "service/Engoptions.h"
+#include "gui/editors/Ctcss.h"
+#include "gui/editors/Options.h"
+#include "gui/editors/Rxchdata.h"
+#include "gui/editors/Scan.h"
+#include "gui/editors/Selcall.h"
+#include "gui/editors/Squelch.h"
+#include "gui/engineering/EEpromEdit.h"
+#include "gui/engineering/Engineering.h"
+#include "gui/service/Align.h"
+#include "gui/service/Engoptions.h"
 
 namespace kav {
 

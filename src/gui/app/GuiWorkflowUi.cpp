@@ -1,8 +1,8 @@
-#include "app/GuiWorkflowUi.h"
+#include "gui/app/GuiWorkflowUi.h"
 
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/Radio_rw.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/common/Radio_rw.h"
 
 namespace kav {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QueuedSink.h"
-#include "workflow/WorkflowUi.h"
+#include "core/workflow/WorkflowUi.h"
+#include "gui/common/QueuedSink.h"
 
 #include <deque>
 #include <functional>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Artwork.h"
-#include "app/EditorTable.h"
-#include "app/QueuedSink.h"
-#include "app/SettingsStore.h"
-#include "workflow/AppContext.h"
-#include "workflow/StatusBar.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/StatusBar.h"
+#include "gui/app/Artwork.h"
+#include "gui/app/EditorTable.h"
+#include "gui/app/SettingsStore.h"
+#include "gui/common/QueuedSink.h"
 
 #include <QMainWindow>
 #include <map>

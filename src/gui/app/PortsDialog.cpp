@@ -1,8 +1,8 @@
-#include "app/PortsDialog.h"
+#include "gui/app/PortsDialog.h"
 
-#include "app/Popups.h"
-#include "link/PortList.h"
-#include "model/Radioinfo.h"
+#include "core/link/PortList.h"
+#include "core/model/Radioinfo.h"
+#include "gui/common/Popups.h"
 
 #include <QComboBox>
 #include <QGridLayout>

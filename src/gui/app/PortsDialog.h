@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Com_port.h"
-#include "model/BuildConfig.h"
+#include "core/link/Com_port.h"
+#include "core/model/BuildConfig.h"
 
 #include <QDialog>
 #include <vector>

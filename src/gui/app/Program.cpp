@@ -1,13 +1,13 @@
-#include "app/Program.h"
+#include "gui/app/Program.h"
 
-#include "app/DemoRadio.h"
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/SingleInstance.h"
-#include "link/Com_port.h"
-#include "workflow/CommandLine.h"
-#include "workflow/ReadHistory.h"
-#include "workflow/Version.h"
+#include "core/link/Com_port.h"
+#include "core/workflow/CommandLine.h"
+#include "core/workflow/ReadHistory.h"
+#include "core/workflow/Version.h"
+#include "gui/app/DemoRadio.h"
+#include "gui/app/Main.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/common/Popups.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/BuildConfig.h"
+#include "core/model/BuildConfig.h"
 
 #include <QString>
 #include <functional>

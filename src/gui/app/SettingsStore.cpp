@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "gui/app/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workflow/Settings.h"
+#include "core/workflow/Settings.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The window program: kavprog, and kavprog-eng with the engineering tools.
-#include "app/Program.h"
+#include "gui/app/Program.h"
 
 int main(int argc, char** argv) {
 #ifdef KAV_ENGINEERING_BUILD

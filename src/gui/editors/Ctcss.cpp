@@ -1,8 +1,8 @@
-#include "editors/Ctcss.h"
+#include "gui/editors/Ctcss.h"
 
-#include "editors/EditorWidgets.h"
-#include "editors/HelpPanel.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/HelpPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

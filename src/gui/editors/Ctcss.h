@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/CtcssSettings.h"
+#include "core/editors/CtcssSettings.h"
 
 #include <QDialog>
 #include <vector>

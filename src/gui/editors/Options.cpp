@@ -1,12 +1,12 @@
-#include "editors/Options.h"
+#include "gui/editors/Options.h"
 
-#include "app/Popups.h"
-#include "editors/DialogUi.h"
-#include "editors/EditorWidgets.h"
-#include "editors/HelpPanel.h"
-#include "editors/UpDown.h"
-#include "workflow/AppContext.h"
-#include "workflow/WorkflowUi.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/WorkflowUi.h"
+#include "gui/common/DialogUi.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/common/Popups.h"
+#include "gui/common/UpDown.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/OptionsSettings.h"
+#include "core/editors/OptionsSettings.h"
 
 #include <QDialog>
 

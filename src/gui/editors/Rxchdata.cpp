@@ -1,8 +1,8 @@
-#include "editors/Rxchdata.h"
+#include "gui/editors/Rxchdata.h"
 
-#include "app/Popups.h"
-#include "editors/Rxchedit.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/Popups.h"
+#include "gui/editors/Rxchedit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

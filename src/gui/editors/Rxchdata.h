@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/RxChannelSettings.h"
+#include "core/editors/RxChannelSettings.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "editors/Rxchedit.h"
+#include "gui/editors/Rxchedit.h"
 
-#include "app/Popups.h"
-#include "editors/RxChannelSettings.h"
+#include "core/editors/RxChannelSettings.h"
+#include "gui/common/Popups.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "editors/Scan.h"
+#include "gui/editors/Scan.h"
 
-#include "editors/EditorWidgets.h"
-#include "editors/HelpPanel.h"
-#include "editors/KeyFilter.h"
-#include "editors/UpDown.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/common/KeyFilter.h"
+#include "gui/common/UpDown.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/ScanSettings.h"
+#include "core/editors/ScanSettings.h"
 
 #include <QDialog>
 #include <array>

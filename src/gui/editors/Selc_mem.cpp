@@ -1,9 +1,9 @@
-#include "editors/Selc_mem.h"
+#include "gui/editors/Selc_mem.h"
 
-#include "editors/EditorWidgets.h"
-#include "editors/HelpPanel.h"
-#include "editors/KeyFilter.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/common/KeyFilter.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/SelcallMemories.h"
+#include "core/editors/SelcallMemories.h"
 
 #include <QDialog>
 

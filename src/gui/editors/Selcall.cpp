@@ -1,11 +1,11 @@
-#include "editors/Selcall.h"
+#include "gui/editors/Selcall.h"
 
-#include "editors/EditorWidgets.h"
-#include "editors/HelpPanel.h"
-#include "editors/KeyFilter.h"
-#include "editors/Selc_mem.h"
-#include "editors/UpDown.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/common/KeyFilter.h"
+#include "gui/common/UpDown.h"
+#include "gui/editors/Selc_mem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/SelcallSettings.h"
+#include "core/editors/SelcallSettings.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "editors/Squelch.h"
+#include "gui/editors/Squelch.h"
 
-#include "editors/EditorWidgets.h"
-#include "editors/UpDown.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/UpDown.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

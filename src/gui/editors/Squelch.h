@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/SquelchSettings.h"
+#include "core/editors/SquelchSettings.h"
 
 #include <QDialog>
 

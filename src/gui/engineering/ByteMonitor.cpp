@@ -1,6 +1,6 @@
-#include "engineering/ByteMonitor.h"
+#include "gui/engineering/ByteMonitor.h"
 
-#include "link/SerialPort.h"
+#include "core/link/SerialPort.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

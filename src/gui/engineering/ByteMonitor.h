@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engineering/MonitorForm.h"
+#include "gui/engineering/MonitorForm.h"
 
 #include <cstdint>
 

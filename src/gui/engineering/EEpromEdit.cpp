@@ -1,9 +1,9 @@
-#include "engineering/EEpromEdit.h"
+#include "gui/engineering/EEpromEdit.h"
 
-#include "app/Popups.h"
-#include "app/Radio_rw.h"
-#include "workflow/AppContext.h"
-#include "workflow/Transfer.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Transfer.h"
+#include "gui/common/Popups.h"
+#include "gui/common/Radio_rw.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

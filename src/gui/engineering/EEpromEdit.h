@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/QueuedSink.h"
-#include "engineering/EepromCells.h"
-#include "link/Event.h"
-#include "model/Eeprom.h"
+#include "core/engineering/EepromCells.h"
+#include "core/link/Event.h"
+#include "core/model/Eeprom.h"
+#include "gui/common/QueuedSink.h"
 
 #include <QDialog>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "engineering/Engineering.h"
+#include "gui/engineering/Engineering.h"
 
-#include "app/Popups.h"
-#include "editors/EditorWidgets.h"
-#include "editors/UpDown.h"
-#include "engineering/PanelInput.h"
-#include "engineering/SamplesChart.h"
-#include "model/Radioinfo.h"
-#include "workflow/AppContext.h"
+#include "core/engineering/PanelInput.h"
+#include "core/model/Radioinfo.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/Popups.h"
+#include "gui/common/UpDown.h"
+#include "gui/engineering/SamplesChart.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "engineering/MonitorForm.h"
+#include "gui/engineering/MonitorForm.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engineering/MonitorHistory.h"
+#include "core/engineering/MonitorHistory.h"
 
 #include <QDialog>
 #include <chrono>

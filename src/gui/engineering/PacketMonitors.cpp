@@ -1,4 +1,4 @@
-#include "engineering/PacketMonitors.h"
+#include "gui/engineering/PacketMonitors.h"
 
 namespace kav {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engineering/MonitorForm.h"
-#include "link/Kaviiprotocol.h"
-#include "link/Kaviprotocol.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/link/Kaviprotocol.h"
+#include "gui/engineering/MonitorForm.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engineering/SamplesChart.h"
+#include "gui/engineering/SamplesChart.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,7 +1,7 @@
-#include "report/Report.h"
+#include "gui/report/Report.h"
 
-#include "app/Popups.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/Popups.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workflow/ReportText.h"
+#include "core/workflow/ReportText.h"
 
 #include <QDialog>
 #include <string>

@@ -1,12 +1,12 @@
-#include "service/Align.h"
+#include "gui/service/Align.h"
 
-#include "app/Popups.h"
-#include "editors/DialogUi.h"
-#include "editors/EditorWidgets.h"
-#include "editors/KeyFilter.h"
-#include "editors/UpDown.h"
-#include "workflow/AppContext.h"
-#include "workflow/Outcome.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Outcome.h"
+#include "gui/common/DialogUi.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/KeyFilter.h"
+#include "gui/common/Popups.h"
+#include "gui/common/UpDown.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/QueuedSink.h"
-#include "editors/HelpPanel.h"
-#include "link/Event.h"
-#include "service/Calibration.h"
+#include "core/link/Event.h"
+#include "core/service/Calibration.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/common/QueuedSink.h"
 
 #include <QDialog>
 #include <array>

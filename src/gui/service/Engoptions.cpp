@@ -1,7 +1,7 @@
-#include "service/Engoptions.h"
+#include "gui/service/Engoptions.h"
 
-#include "app/Popups.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/Popups.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EngOptionsSettings.h"
+#include "core/editors/EngOptionsSettings.h"
 
 #include <QDialog>
 #include <array>

@@ -1,8 +1,8 @@
-#include "service/Firmware.h"
+#include "gui/service/Firmware.h"
 
-#include "app/Popups.h"
-#include "workflow/AppContext.h"
-#include "workflow/FirmwareFacts.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/FirmwareFacts.h"
+#include "gui/common/Popups.h"
 
 #include <QEvent>
 #include <QGridLayout>

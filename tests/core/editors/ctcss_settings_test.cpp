@@ -1,6 +1,6 @@
-#include "editors/CtcssSettings.h"
-#include "support/EditorImages.h"
-#include "workflow/ReportText.h"
+#include "core/editors/CtcssSettings.h"
+#include "core/workflow/ReportText.h"
+#include "tests/support/EditorImages.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "editors/EngOptionsSettings.h"
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
+#include "core/editors/EngOptionsSettings.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "editors/OptionsSettings.h"
-#include "support/EditorImages.h"
+#include "core/editors/OptionsSettings.h"
+#include "tests/support/EditorImages.h"
 
 #include <gtest/gtest.h>
 #include <set>

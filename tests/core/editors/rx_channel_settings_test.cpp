@@ -1,7 +1,7 @@
-#include "editors/RxChannelSettings.h"
-#include "model/Array.h"
-#include "model/Radioinfo.h"
-#include "support/Testsupport.h"
+#include "core/editors/RxChannelSettings.h"
+#include "core/model/Array.h"
+#include "core/model/Radioinfo.h"
+#include "tests/support/Testsupport.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "editors/ScanSettings.h"
-#include "support/EditorImages.h"
+#include "core/editors/ScanSettings.h"
+#include "tests/support/EditorImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editors/SelcallMemories.h"
-#include "support/EditorImages.h"
+#include "core/editors/SelcallMemories.h"
+#include "tests/support/EditorImages.h"
 
 #include <gtest/gtest.h>
 

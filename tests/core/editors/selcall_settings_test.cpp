@@ -1,5 +1,5 @@
-#include "editors/SelcallSettings.h"
-#include "support/EditorImages.h"
+#include "core/editors/SelcallSettings.h"
+#include "tests/support/EditorImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editors/SquelchSettings.h"
-#include "support/EditorImages.h"
+#include "core/editors/SquelchSettings.h"
+#include "tests/support/EditorImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engineering/EepromCells.h"
+#include "core/engineering/EepromCells.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engineering/PanelInput.h"
+#include "core/engineering/PanelInput.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "model/Array.h"
+#include "core/model/Array.h"
 
 #include <array>
 #include <gtest/gtest.h>

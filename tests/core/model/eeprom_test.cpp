@@ -1,5 +1,5 @@
-#include "model/Eeprom.h"
-#include "support/Testsupport.h"
+#include "core/model/Eeprom.h"
+#include "tests/support/Testsupport.h"
 
 #include <array>
 #include <cstdio>

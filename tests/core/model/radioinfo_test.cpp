@@ -1,4 +1,4 @@
-#include "model/Radioinfo.h"
+#include "core/model/Radioinfo.h"
 
 #include <fstream>
 #include <functional>

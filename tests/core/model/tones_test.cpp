@@ -1,6 +1,6 @@
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "model/Tones.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/model/Tones.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

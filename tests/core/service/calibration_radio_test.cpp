@@ -1,11 +1,11 @@
-#include "core/workflow/FakeUi.h"
-#include "link/KavIICommand.h"
-#include "service/Calibration.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
-#include "workflow/AppContext.h"
-#include "workflow/Outcome.h"
-#include "workflow/StartUp.h"
+#include "core/link/KavIICommand.h"
+#include "core/service/Calibration.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/Outcome.h"
+#include "core/workflow/StartUp.h"
+#include "tests/core/workflow/FakeUi.h"
+#include "tests/support/Testsupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "service/Calibration.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/service/Calibration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/CommandResponder.h"
+#include "core/sim/CommandResponder.h"
 
 #include <gtest/gtest.h>
 #include <string>

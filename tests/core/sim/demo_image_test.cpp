@@ -1,5 +1,5 @@
-#include "model/Radioinfo.h"
-#include "sim/DemoImage.h"
+#include "core/model/Radioinfo.h"
+#include "core/sim/DemoImage.h"
 
 #include <gtest/gtest.h>
 

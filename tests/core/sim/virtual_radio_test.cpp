@@ -1,6 +1,6 @@
-#include "link/Kaviiprotocol.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/sim/VirtualRadio.h"
+#include "tests/support/Testsupport.h"
 
 #include <chrono>
 #include <fcntl.h>

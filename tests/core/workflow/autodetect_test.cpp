@@ -1,10 +1,10 @@
-#include "link/Event.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "model/Radioinfo.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
-#include "workflow/Autodetect.h"
+#include "core/link/Event.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/model/Radioinfo.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/Autodetect.h"
+#include "tests/support/Testsupport.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "link/KavIICommand.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "model/Radioinfo.h"
-#include "sim/VirtualRadio.h"
-#include "workflow/FirmwareFacts.h"
+#include "core/link/KavIICommand.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/model/Radioinfo.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/FirmwareFacts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "FakeUi.h"
-#include "support/Testsupport.h"
-#include "workflow/AppContext.h"
-#include "workflow/MemFile.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/MemFile.h"
+#include "tests/core/workflow/FakeUi.h"
+#include "tests/support/Testsupport.h"
 
 #include <cstdlib>
 #include <filesystem>

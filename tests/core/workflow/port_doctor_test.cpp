@@ -1,5 +1,5 @@
-#include "support/Testsupport.h"
-#include "workflow/PortDoctor.h"
+#include "core/workflow/PortDoctor.h"
+#include "tests/support/Testsupport.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,12 +1,12 @@
-#include "FakeUi.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
-#include "workflow/AppContext.h"
-#include "workflow/MemFile.h"
-#include "workflow/RadioWorkflow.h"
-#include "workflow/StartUp.h"
-#include "workflow/StatusBar.h"
-#include "workflow/Transfer.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/AppContext.h"
+#include "core/workflow/MemFile.h"
+#include "core/workflow/RadioWorkflow.h"
+#include "core/workflow/StartUp.h"
+#include "core/workflow/StatusBar.h"
+#include "core/workflow/Transfer.h"
+#include "tests/core/workflow/FakeUi.h"
+#include "tests/support/Testsupport.h"
 
 #include <cstdlib>
 #include <filesystem>

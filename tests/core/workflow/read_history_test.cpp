@@ -1,5 +1,5 @@
-#include "support/Testsupport.h"
-#include "workflow/ReadHistory.h"
+#include "core/workflow/ReadHistory.h"
+#include "tests/support/Testsupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "model/Eeprom.h"
-#include "model/Radioinfo.h"
-#include "support/FileSizeLimit.h"
-#include "support/Testsupport.h"
-#include "workflow/ReportText.h"
+#include "core/model/Eeprom.h"
+#include "core/model/Radioinfo.h"
+#include "core/workflow/ReportText.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Testsupport.h"
 
 #include <algorithm>
 #include <filesystem>

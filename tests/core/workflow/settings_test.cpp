@@ -1,4 +1,4 @@
-#include "workflow/Settings.h"
+#include "core/workflow/Settings.h"
 
 #include <gtest/gtest.h>
 

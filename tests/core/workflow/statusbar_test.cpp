@@ -1,6 +1,6 @@
-#include "workflow/CommandLine.h"
-#include "workflow/StatusBar.h"
-#include "workflow/Version.h"
+#include "core/workflow/CommandLine.h"
+#include "core/workflow/StatusBar.h"
+#include "core/workflow/Version.h"
 
 #include <gtest/gtest.h>
 

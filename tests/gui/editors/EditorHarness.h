@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/GuiTestSupport.h"
-#include "support/EditorImages.h"
-#include "workflow/AppContext.h"
+#include "core/workflow/AppContext.h"
+#include "tests/support/EditorImages.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

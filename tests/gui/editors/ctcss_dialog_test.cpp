@@ -1,5 +1,5 @@
-#include "editors/Ctcss.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/editors/Ctcss.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "editors/HelpPanel.h"
-#include "editors/Scan.h"
-#include "editors/Selcall.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/common/HelpPanel.h"
+#include "gui/editors/Scan.h"
+#include "gui/editors/Selcall.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QCheckBox>
 #include <QLabel>

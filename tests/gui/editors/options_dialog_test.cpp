@@ -1,8 +1,8 @@
-#include "app/Popups.h"
-#include "editors/Options.h"
-#include "editors/UpDown.h"
-#include "gui/editors/EditorHarness.h"
-#include "sim/VirtualRadio.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/common/Popups.h"
+#include "gui/common/UpDown.h"
+#include "gui/editors/Options.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QFile>
 #include <QGroupBox>

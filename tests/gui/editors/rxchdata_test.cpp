@@ -1,13 +1,13 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "editors/RxChannelSettings.h"
-#include "editors/Rxchdata.h"
-#include "editors/Rxchedit.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/ModalDialog.h"
-#include "gui/QtPrinters.h"
-#include "model/Array.h"
-#include "support/Testsupport.h"
+#include "core/editors/RxChannelSettings.h"
+#include "core/model/Array.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/editors/Rxchdata.h"
+#include "gui/editors/Rxchedit.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "editors/Scan.h"
-#include "editors/UpDown.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/common/UpDown.h"
+#include "gui/editors/Scan.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

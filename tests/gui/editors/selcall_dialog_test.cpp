@@ -1,7 +1,7 @@
-#include "editors/Selc_mem.h"
-#include "editors/Selcall.h"
-#include "editors/UpDown.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/common/UpDown.h"
+#include "gui/editors/Selc_mem.h"
+#include "gui/editors/Selcall.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "editors/Selc_mem.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/editors/Selc_mem.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "editors/Squelch.h"
-#include "editors/UpDown.h"
-#include "gui/editors/EditorHarness.h"
+#include "gui/common/UpDown.h"
+#include "gui/editors/Squelch.h"
+#include "tests/gui/editors/EditorHarness.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

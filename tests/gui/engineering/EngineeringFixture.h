@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Popups.h"
-#include "sim/VirtualRadio.h"
-#include "workflow/AppContext.h"
+#include "core/sim/VirtualRadio.h"
+#include "core/workflow/AppContext.h"
+#include "gui/common/Popups.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "app/Radio_rw.h"
-#include "engineering/EEpromEdit.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/engineering/EngineeringFixture.h"
-#include "support/Testsupport.h"
+#include "gui/common/Radio_rw.h"
+#include "gui/engineering/EEpromEdit.h"
+#include "tests/gui/engineering/EngineeringFixture.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/Testsupport.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>

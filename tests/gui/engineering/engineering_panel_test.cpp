@@ -1,8 +1,8 @@
-#include "engineering/Engineering.h"
-#include "engineering/SamplesChart.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/engineering/EngineeringFixture.h"
-#include "link/Event.h"
+#include "core/link/Event.h"
+#include "gui/engineering/Engineering.h"
+#include "gui/engineering/SamplesChart.h"
+#include "tests/gui/engineering/EngineeringFixture.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

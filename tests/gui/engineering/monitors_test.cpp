@@ -1,8 +1,8 @@
-#include "app/Main.h"
-#include "engineering/ByteMonitor.h"
-#include "engineering/PacketMonitors.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/engineering/EngineeringFixture.h"
+#include "gui/app/Main.h"
+#include "gui/engineering/ByteMonitor.h"
+#include "gui/engineering/PacketMonitors.h"
+#include "tests/gui/engineering/EngineeringFixture.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>

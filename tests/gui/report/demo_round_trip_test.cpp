@@ -1,15 +1,15 @@
 // A dealer's round with the demo radio: read it, add a receive-only channel, see it in the
 // report and its printout, write the radio and read the channel back.
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "editors/RxChannelSettings.h"
-#include "editors/Rxchdata.h"
-#include "editors/Rxchedit.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/ModalDialog.h"
-#include "report/Report.h"
-#include "sim/DemoImage.h"
-#include "sim/VirtualRadio.h"
+#include "core/editors/RxChannelSettings.h"
+#include "core/sim/DemoImage.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/editors/Rxchdata.h"
+#include "gui/editors/Rxchedit.h"
+#include "gui/report/Report.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

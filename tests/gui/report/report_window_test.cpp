@@ -1,12 +1,12 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/ModalDialog.h"
-#include "gui/QtPrinters.h"
-#include "report/Report.h"
-#include "sim/DemoImage.h"
-#include "support/FileSizeLimit.h"
-#include "workflow/AppContext.h"
+#include "core/sim/DemoImage.h"
+#include "core/workflow/AppContext.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/report/Report.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "link/Event.h"
-#include "link/Kaviiprotocol.h"
-#include "link/MessageSink.h"
-#include "sim/PtyPair.h"
-#include "support/RecordingSink.h"
-#include "support/Testsupport.h"
+#include "core/link/Event.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/link/MessageSink.h"
+#include "core/sim/PtyPair.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/Testsupport.h"
 
 #include <chrono>
 #include <condition_variable>

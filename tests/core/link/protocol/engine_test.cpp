@@ -1,7 +1,7 @@
-#include "LinkFixture.h"
-#include "link/Kaviiprotocol.h"
-#include "link/Kaviprotocol.h"
-#include "link/SerialPort.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/link/Kaviprotocol.h"
+#include "core/link/SerialPort.h"
+#include "tests/core/link/protocol/LinkFixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

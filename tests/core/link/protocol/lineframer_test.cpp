@@ -1,5 +1,5 @@
-#include "link/LineFramer.h"
-#include "support/Testsupport.h"
+#include "core/link/LineFramer.h"
+#include "tests/support/Testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "link/Kaviiprotocol.h"
-#include "link/Radio.h"
-#include "link/SerialPort.h"
-#include "sim/VirtualRadio.h"
-#include "support/Testsupport.h"
+#include "core/link/Kaviiprotocol.h"
+#include "core/link/Radio.h"
+#include "core/link/SerialPort.h"
+#include "core/sim/VirtualRadio.h"
+#include "tests/support/Testsupport.h"
 
 #include <chrono>
 #include <functional>

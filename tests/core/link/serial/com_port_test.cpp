@@ -1,6 +1,6 @@
-#include "link/Com_port.h"
-#include "sim/PtyPair.h"
-#include "support/Testsupport.h"
+#include "core/link/Com_port.h"
+#include "core/sim/PtyPair.h"
+#include "tests/support/Testsupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "link/Mtdeque.h"
+#include "core/link/Mtdeque.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

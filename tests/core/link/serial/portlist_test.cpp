@@ -1,5 +1,5 @@
-#include "link/PortList.h"
-#include "support/Testsupport.h"
+#include "core/link/PortList.h"
+#include "tests/support/Testsupport.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "link/SerialPort.h"
-#include "sim/PtyPair.h"
-#include "support/RecordingSink.h"
-#include "support/Testsupport.h"
+#include "core/link/SerialPort.h"
+#include "core/sim/PtyPair.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/Testsupport.h"
 
 #include <chrono>
 #include <filesystem>

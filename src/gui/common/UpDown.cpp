@@ -1,4 +1,4 @@
-#include "editors/UpDown.h"
+#include "gui/common/UpDown.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "app/Radio_rw.h"
+#include "gui/common/Radio_rw.h"
 
-#include "link/Event.h"
+#include "core/link/Event.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workflow/WorkflowUi.h"
+#include "core/workflow/WorkflowUi.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "gui/GuiTestSupport.h"
-#include "service/Engoptions.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/service/Engoptions.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

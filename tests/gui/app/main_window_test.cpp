@@ -1,8 +1,8 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/Radio_rw.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/ModalDialog.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/common/Radio_rw.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>

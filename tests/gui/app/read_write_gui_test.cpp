@@ -1,9 +1,9 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/Radio_rw.h"
-#include "gui/GuiTestSupport.h"
-#include "sim/DemoImage.h"
-#include "sim/VirtualRadio.h"
+#include "core/sim/DemoImage.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/common/Radio_rw.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/QueuedSink.h"
+#include "gui/common/QueuedSink.h"
 
 #include <QMetaObject>
 

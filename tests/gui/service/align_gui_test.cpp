@@ -1,9 +1,9 @@
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "gui/GuiTestSupport.h"
-#include "service/Align.h"
-#include "sim/DemoImage.h"
-#include "sim/VirtualRadio.h"
+#include "core/sim/DemoImage.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/app/Main.h"
+#include "gui/common/Popups.h"
+#include "gui/service/Align.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QFile>

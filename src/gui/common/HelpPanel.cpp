@@ -1,4 +1,4 @@
-#include "editors/HelpPanel.h"
+#include "gui/common/HelpPanel.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "app/Popups.h"
-#include "app/SettingsStore.h"
-#include "app/SingleInstance.h"
+#include "gui/app/SettingsStore.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/common/Popups.h"
 
 #include <QCoreApplication>
 #include <QDir>

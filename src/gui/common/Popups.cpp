@@ -1,4 +1,4 @@
-#include "app/Popups.h"
+#include "gui/common/Popups.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>

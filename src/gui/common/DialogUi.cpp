@@ -1,6 +1,6 @@
-#include "editors/DialogUi.h"
+#include "gui/common/DialogUi.h"
 
-#include "app/Popups.h"
+#include "gui/common/Popups.h"
 
 namespace kav {
 

@@ -1,10 +1,10 @@
-#include "app/AutoDetectDialog.h"
-#include "app/Main.h"
-#include "app/Popups.h"
-#include "app/PortsDialog.h"
-#include "gui/GuiTestSupport.h"
-#include "service/Firmware.h"
-#include "sim/VirtualRadio.h"
+#include "core/sim/VirtualRadio.h"
+#include "gui/app/AutoDetectDialog.h"
+#include "gui/app/Main.h"
+#include "gui/app/PortsDialog.h"
+#include "gui/common/Popups.h"
+#include "gui/service/Firmware.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

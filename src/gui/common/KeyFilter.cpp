@@ -1,4 +1,4 @@
-#include "editors/KeyFilter.h"
+#include "gui/common/KeyFilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "editors/EditorWidgets.h"
+#include "gui/common/EditorWidgets.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
