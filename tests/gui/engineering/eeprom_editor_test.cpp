@@ -1,8 +1,8 @@
 #include "gui/common/Radio_rw.h"
 #include "gui/engineering/EEpromEdit.h"
-#include "tests/gui/engineering/EngineeringFixture.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Testsupport.h"
+#include "tests/support/VirtualRadioFixture.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>

@@ -1,8 +1,8 @@
 #include "core/link/Event.h"
 #include "gui/engineering/Engineering.h"
 #include "gui/engineering/SamplesChart.h"
-#include "tests/gui/engineering/EngineeringFixture.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/VirtualRadioFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

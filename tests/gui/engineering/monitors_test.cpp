@@ -1,8 +1,8 @@
 #include "gui/app/Main.h"
 #include "gui/engineering/ByteMonitor.h"
 #include "gui/engineering/PacketMonitors.h"
-#include "tests/gui/engineering/EngineeringFixture.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/VirtualRadioFixture.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
