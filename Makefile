@@ -69,15 +69,17 @@ test-tsan: setup
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest --test-dir $(TSAN_BUILD) -L threaded --no-tests=ignore --output-on-failure --timeout 300 -j2
 
-# clang-tidy over the core's sources with the checks in .clang-tidy, every finding an error.
-# It needs only a configured build for compile_commands.json: the core has no generated code.
+# clang-tidy over every source of the programs (core, command line, windows) with the checks
+# in .clang-tidy, every finding an error. It needs a configured build for compile_commands.json
+# and the windows' generated meta-object code, nothing else.
 TIDY_FILTER = grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$'
 tidy: setup
-	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAV_BUILD_GUI=OFF \
+	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAV_BUILD_GUI=ON \
 	    -DKAV_BUILD_TESTS=OFF >/dev/null
-	@find src/core -name '*.cpp' -print0 | sort -z | \
+	@cmake --build $(TIDY_BUILD) --target kav_gui_autogen >/dev/null
+	@find src/core src/cli src/gui -name '*.cpp' -print0 | sort -z | \
 	    xargs -0 -n1 -P2 clang-tidy-14 -p $(TIDY_BUILD) --quiet --warnings-as-errors='*' 2>&1 | \
-	    $(TIDY_FILTER); test $${PIPESTATUS[2]} -eq 0 && echo 'clang-tidy: no findings in src/core'
+	    $(TIDY_FILTER); test $${PIPESTATUS[2]} -eq 0 && echo 'clang-tidy: no findings in src'
 
 # Every libFuzzer target for FUZZ_SECONDS over its corpus in fuzz/corpus/<name>.
 fuzz: setup
