@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
         const auto blockTime = std::chrono::microseconds(1000000 * kBytesPerBlock / 960 / kSpeedUp);
         for (long i = 0; i < blocks; ++i) {
             std::this_thread::sleep_until(begin + i * blockTime);
-            ctx.radio().Read16(static_cast<int>((i * 16) % 2048), bytes);
+            // Traffic is what is measured; the reads' answers are not.
+            static_cast<void>(ctx.radio().Read16(static_cast<int>((i * 16) % 2048), bytes));
             done.store(i + 1);
             if (i % 1000 == 999) {
                 sim.clearRecords(); // the virtual radio's log of requests is not the program's

@@ -156,10 +156,11 @@ void shootEngineeringWindows(const QString& dir) {
     }
     // The traffic runs on a worker, as a transfer does, so the monitors keep up with it.
     ctx.startWorker([&] {
+        // Lines for the monitors to show: what the radio answers does not matter here.
         for (int i = 0; i < 6; ++i) {
-            ctx.radio().GetVersion();
+            static_cast<void>(ctx.radio().GetVersion());
             std::array<std::uint8_t, 16> block{};
-            ctx.radio().Read16(16 * i, block.data());
+            static_cast<void>(ctx.radio().Read16(16 * i, block.data()));
         }
         radio.sendKavIFrame(kav::VirtualRadio::kavIFrame(0xAA, 0x09, {0, 0, 0, 0}));
         radio.waitForPanelReplies(1, 1000);

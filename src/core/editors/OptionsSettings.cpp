@@ -187,7 +187,8 @@ Outcome writeLcdContrast(AppContext& ctx, WorkflowUi& ui, int shownContrast) {
     if (address < 0 || !ctx.radio().WriteByte(address, value)) {
         return Outcome::Failed;
     }
-    ctx.radio().ResetRadio(); // the radio restarts with the new contrast; its answer is moot
+    // The radio restarts with the new contrast; its answer is moot.
+    static_cast<void>(ctx.radio().ResetRadio());
     return Outcome::Done;
 }
 

@@ -35,7 +35,8 @@ bool probePort(SerialPort& port, TRadio& radio, int n, const std::string& portsD
     if (!pause(kProbeSettleMs, cancel)) {
         return false;
     }
-    radio.Ping(); // wakes the radio's link; whether it answers does not matter
+    // Wakes the radio's link; whether it answers does not matter.
+    static_cast<void>(radio.Ping());
     if (!pause(kProbeAfterPingMs, cancel)) {
         return false;
     }

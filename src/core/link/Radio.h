@@ -41,8 +41,8 @@ public:
     int firmwareMajorVersion() const override { return firmwareMajor_; }
 
     // False at once, sending nothing, while the port is closed.
-    bool Transact(KAV_PACKET_STRUCT_TAG& request, KAV_PACKET_STRUCT_TAG* reply, int timeoutMs,
-                  const kavII_Protocol::ReplyFilter& accepts = {});
+    [[nodiscard]] bool Transact(KAV_PACKET_STRUCT_TAG& request, KAV_PACKET_STRUCT_TAG* reply,
+                                int timeoutMs, const kavII_Protocol::ReplyFilter& accepts = {});
 
     // While set, an operation waiting for its reply fails as soon as `cancel` is set, so a
     // cancelled transfer reaches its end steps at once. nullptr: operations run to their reply.
@@ -52,60 +52,61 @@ public:
     LinkFailure lastFailure() const { return lastFailure_; }
 
     // Identity and mode.
-    bool Ping();
-    bool GetVersion();
+    [[nodiscard]] bool Ping();
+    [[nodiscard]] bool GetVersion();
     bool GetVersionText(std::string& text) const;
     void GetVersionNumbers(int& major, int& minor, int& letter) const;
-    bool ReadRadioType(std::string& text);
+    [[nodiscard]] bool ReadRadioType(std::string& text);
     void GetRadioTypeText(std::string& text) const { text = radioType_.data(); }
-    bool EnterProgMode();
-    bool ResetRadio();
-    bool SetRadioBaudRate(std::uint32_t rate);
-    bool ReadProductId(int& id);
-    bool ReadPcbRevision(int& rev);
-    bool SendCommand(const std::uint8_t* bytes, int n);
+    [[nodiscard]] bool EnterProgMode();
+    [[nodiscard]] bool ResetRadio();
+    [[nodiscard]] bool SetRadioBaudRate(std::uint32_t rate);
+    [[nodiscard]] bool ReadProductId(int& id);
+    [[nodiscard]] bool ReadPcbRevision(int& rev);
+    [[nodiscard]] bool SendCommand(const std::uint8_t* bytes, int n);
 
     // EEPROM access.
-    bool ReadByte(int addr, int& value);
-    bool ReadWord(int addr, int& value);
-    bool Read16(int addr, std::uint8_t* bytes);
+    [[nodiscard]] bool ReadByte(int addr, int& value);
+    [[nodiscard]] bool ReadWord(int addr, int& value);
+    [[nodiscard]] bool Read16(int addr, std::uint8_t* bytes);
     // Bytes copied to `bytes` (never more than count), 0 on failure.
-    int ReadBlock(int count, int addr, std::uint8_t* bytes);
-    bool WriteByte(int addr, int value);
-    bool WriteWord(int addr, int value);
-    bool Write16(int addr, const std::uint8_t* bytes);
-    bool WriteBlock(int count, int addr, const std::uint8_t* bytes);
+    [[nodiscard]] int ReadBlock(int count, int addr, std::uint8_t* bytes);
+    [[nodiscard]] bool WriteByte(int addr, int value);
+    [[nodiscard]] bool WriteWord(int addr, int value);
+    [[nodiscard]] bool Write16(int addr, const std::uint8_t* bytes);
+    [[nodiscard]] bool WriteBlock(int count, int addr, const std::uint8_t* bytes);
 
     // Radio control.
-    int GetChannel();
-    bool StepChannel(int direction, int& channel);
-    bool SetChannel(int channel);
-    bool GetStatus(int& flags);
-    bool SetRfPower(int level, int mode);
-    bool SetPtt(int mode);
-    bool SetSquelchLevel(int level);
-    bool SetVolume(int level);
-    bool SetTestMode(int mode);
-    bool ReadRadioId(std::uint8_t* id);
-    bool WriteRadioId(const std::uint8_t* id);
+    [[nodiscard]] int GetChannel();
+    [[nodiscard]] bool StepChannel(int direction, int& channel);
+    [[nodiscard]] bool SetChannel(int channel);
+    [[nodiscard]] bool GetStatus(int& flags);
+    [[nodiscard]] bool SetRfPower(int level, int mode);
+    [[nodiscard]] bool SetPtt(int mode);
+    [[nodiscard]] bool SetSquelchLevel(int level);
+    [[nodiscard]] bool SetVolume(int level);
+    [[nodiscard]] bool SetTestMode(int mode);
+    [[nodiscard]] bool ReadRadioId(std::uint8_t* id);
+    [[nodiscard]] bool WriteRadioId(const std::uint8_t* id);
 
     // Engineering group (command 0x34).
-    bool MemRead(int addr, int& value);
-    bool GetArray(int index);
-    bool ReadAdc(int channel, int& value);
-    bool MemWrite(int addr, int data, int mask);
-    bool SetSelcallTone(int n);
-    bool SetCtcssTone(int n);
-    bool WriteLcd(const std::uint8_t* digits, const std::uint8_t* text, int extra, int icons);
-    bool SetSquelchOpen(bool on);
-    bool SetPll(int steps);
-    bool AutoAlign(int flags, int a, int b, int c);
-    bool Beep(int hz);
-    bool ReadAudioSamples(int count, std::int16_t* samples);
-    bool ReadFrequencyError(int& value);
-    bool SetAfc(bool on);
-    bool SetWideband();
-    bool SetLowPower(bool on);
+    [[nodiscard]] bool MemRead(int addr, int& value);
+    [[nodiscard]] bool GetArray(int index);
+    [[nodiscard]] bool ReadAdc(int channel, int& value);
+    [[nodiscard]] bool MemWrite(int addr, int data, int mask);
+    [[nodiscard]] bool SetSelcallTone(int n);
+    [[nodiscard]] bool SetCtcssTone(int n);
+    [[nodiscard]] bool WriteLcd(const std::uint8_t* digits, const std::uint8_t* text, int extra,
+                                int icons);
+    [[nodiscard]] bool SetSquelchOpen(bool on);
+    [[nodiscard]] bool SetPll(int steps);
+    [[nodiscard]] bool AutoAlign(int flags, int a, int b, int c);
+    [[nodiscard]] bool Beep(int hz);
+    [[nodiscard]] bool ReadAudioSamples(int count, std::int16_t* samples);
+    [[nodiscard]] bool ReadFrequencyError(int& value);
+    [[nodiscard]] bool SetAfc(bool on);
+    [[nodiscard]] bool SetWideband();
+    [[nodiscard]] bool SetLowPower(bool on);
 
     int arrayValue(int index) const { return arrayValues_.at(static_cast<std::size_t>(index)); }
     int adcValue(int channel) const { return adcValues_.at(static_cast<std::size_t>(channel)); }

@@ -73,7 +73,8 @@ bool enterProgModeForWrite(AppContext& ctx, WorkflowUi& ui) {
     }
     ui.radioPanelCleared();
     std::string type;
-    ctx.radio().ReadRadioType(type);
+    // The write does not depend on the type text; the version check below decides.
+    static_cast<void>(ctx.radio().ReadRadioType(type));
     if (!ctx.radio().GetVersion()) {
         ui.warn("Radio Response Timeout.", "Comms Error");
         return false;
@@ -187,7 +188,8 @@ Outcome prepareWrite(AppContext& ctx, WorkflowUi& ui) {
     if (!enterProgModeForWrite(ctx, ui)) {
         return Outcome::Failed;
     }
-    ctx.radio().SetTestMode(0);
+    // Ends any test mode left on; the write goes on whether or not the radio answers it.
+    static_cast<void>(ctx.radio().SetTestMode(0));
     keepLcdContrast(ctx, ctx.radioProductId());
     return raiseBaudRateIfAgreed(ctx, ui);
 }

@@ -136,7 +136,10 @@ void finishTransfer(const TransferJob& job) {
     AppContext& ctx = job.ctx;
     WorkflowUi& ui = job.ui;
     if (job.write && job.statusAddress >= 0) {
-        ctx.radio().WriteByte(job.statusAddress, ctx.image().getByte(job.statusAddress));
+        // A second chance for the byte the block loop already wrote; the reset says whether
+        // the radio still answers.
+        static_cast<void>(
+            ctx.radio().WriteByte(job.statusAddress, ctx.image().getByte(job.statusAddress)));
     }
     const bool reset = ctx.radio().ResetRadio();
     const std::string why =
