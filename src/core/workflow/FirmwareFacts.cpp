@@ -14,6 +14,19 @@ std::string wordText(int value) {
 } // namespace
 
 FirmwareFacts readFirmwareFacts(TRadio& radio, TradioInfo& models, const BuildConfig& config) {
+    const FirmwareFacts facts = askFirmwareFacts(radio);
+    takeFirmwareModel(facts, models, config);
+    return facts;
+}
+
+// Only an ID actually read may change the current model: a failed read has no ID.
+void takeFirmwareModel(const FirmwareFacts& facts, TradioInfo& models, const BuildConfig& config) {
+    if (facts.productIdRead && config.acceptsAnyModel()) {
+        models.setModelByProductId(*facts.productIdRead);
+    }
+}
+
+FirmwareFacts askFirmwareFacts(TRadio& radio) {
     FirmwareFacts facts;
     std::string type;
     if (!radio.ReadRadioType(type)) {
@@ -23,12 +36,9 @@ FirmwareFacts readFirmwareFacts(TRadio& radio, TradioInfo& models, const BuildCo
     radio.GetRadioTypeText(facts.radioType);
 
     int productId = 0;
-    // Only an ID actually read may change the current model: a failed read has no ID.
     if (radio.ReadProductId(productId)) {
         facts.productId = wordText(productId);
-        if (config.acceptsAnyModel()) {
-            models.setModelByProductId(static_cast<std::uint32_t>(productId));
-        }
+        facts.productIdRead = static_cast<std::uint32_t>(productId);
     }
     int revision = 0;
     if (radio.ReadPcbRevision(revision)) {
