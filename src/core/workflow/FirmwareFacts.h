@@ -36,8 +36,9 @@ struct FirmwareFacts {
 FirmwareFacts readFirmwareFacts(TRadio& radio, TradioInfo& models, const BuildConfig& config);
 
 // The same two halves apart, for a window that asks the radio on a worker thread and changes
-// the current model only on its own thread.
-FirmwareFacts askFirmwareFacts(TRadio& radio);
+// the current model only on its own thread. The revision is read where the model that
+// takeFirmwareModel makes current keeps it.
+FirmwareFacts askFirmwareFacts(TRadio& radio, const BuildConfig& config);
 void takeFirmwareModel(const FirmwareFacts& facts, TradioInfo& models, const BuildConfig& config);
 
 } // namespace kav

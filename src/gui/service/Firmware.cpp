@@ -88,8 +88,8 @@ void TfrmFirmware::FormActivate() {
     for (QLabel* label : {lblRadioTypeInfo_, lblProductIDInfo_, lblPCBRevInfo_, lblFirmwareInfo_}) {
         label->clear();
     }
-    reading_ = calls_->command([this, &radio = ctx_.radio()](const Event&) {
-        FirmwareFacts facts = askFirmwareFacts(radio);
+    reading_ = calls_->command([this, &radio = ctx_.radio(), config = ctx_.config()](const Event&) {
+        FirmwareFacts facts = askFirmwareFacts(radio, config);
         return std::function<void()>([this, facts = std::move(facts)] { showFacts(facts); });
     });
 }
