@@ -1,9 +1,6 @@
 #include "core/editors/OptionsSettings.h"
 
 #include "core/editors/VariableAccess.h"
-#include "core/workflow/AppContext.h"
-#include "core/workflow/PortOpening.h"
-#include "core/workflow/RadioWorkflow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -63,9 +60,7 @@ void loadDisplay(OptionsSettings& s, const VariableReader& vars) {
     s.alphaDisplay = vars.bit(kVarStatus, kAlphaDisplayBit);
     const int rx = vars.byte(kVarRxOnlyDispOptions);
     s.rxOnlyDisplay = rx < 0 || rx > 3 ? 0 : rx;
-    const int k = vars.byte(kVarLcdContrast);
-    s.contrast =
-        k >= 0 && k <= 8 ? OptionsSettings::kMaxContrast - k : OptionsSettings::kDefaultContrast;
+    s.contrast = shownContrast(vars.byte(kVarLcdContrast));
 }
 
 void loadWireless(OptionsSettings& s, const VariableReader& vars) {
@@ -99,7 +94,7 @@ void storeShownOnly(const OptionsSettings& s, VariableWriter& vars) {
         vars.setBit(kVarStatus, kAlphaDisplayBit, s.alphaDisplay);
     }
     if (s.contrastShown) {
-        vars.setByte(kVarLcdContrast, OptionsSettings::kMaxContrast - s.contrast);
+        vars.setByte(kVarLcdContrast, contrastByte(s.contrast));
     }
     if (s.wirelessShown) {
         vars.setByte(kVarWirelessPttMicSel, s.wirelessFront ? kMicSelFront : kMicSelRear);
@@ -168,28 +163,6 @@ void store(const OptionsSettings& s, EEPROM& image, const TradioInfo& models,
     vars.setBit(kVarOptions5, kBusyLockoutBit, s.busyLockout);
     vars.setBit(kVarOptions2, kTailMuteBit, !s.sqlTailMute);
     storeShownOnly(s, vars);
-}
-
-Outcome writeLcdContrast(AppContext& ctx, WorkflowUi& ui, int shownContrast) {
-    if (ctx.transferRunning()) {
-        return Outcome::Busy;
-    }
-    if (!ensurePortOpen(ctx, ui)) {
-        return Outcome::Failed;
-    }
-    int productId = 0;
-    if (const Outcome checked = checkRadioProductId(ctx, ui, productId); checked != Outcome::Done) {
-        return checked;
-    }
-    const int address = ctx.models().variableAddress(kVarLcdContrast);
-    const int value =
-        OptionsSettings::kMaxContrast - std::clamp(shownContrast, 1, OptionsSettings::kMaxContrast);
-    if (address < 0 || !ctx.radio().WriteByte(address, value)) {
-        return Outcome::Failed;
-    }
-    // The radio restarts with the new contrast; its answer is moot.
-    static_cast<void>(ctx.radio().ResetRadio());
-    return Outcome::Done;
 }
 
 } // namespace kav

@@ -3,12 +3,9 @@
 #include "core/model/BuildConfig.h"
 #include "core/model/Eeprom.h"
 #include "core/model/Radioinfo.h"
-#include "core/workflow/Outcome.h"
+#include "core/workflow/LcdContrast.h"
 
 namespace kav {
-
-class AppContext;
-class WorkflowUi;
 
 // The Options editor's fields, each as its control shows it, and which controls the build
 // shows. A value whose control is hidden is neither shown nor written.
@@ -18,8 +15,8 @@ struct OptionsSettings {
     static constexpr int kMaxUserGain = 9;
     static constexpr int kMaxVolume = 9;
     static constexpr int kMaxTxTimeout = 180;
-    static constexpr int kMaxContrast = 9;
-    static constexpr int kDefaultContrast = 4;
+    static constexpr int kMaxContrast = kMaxShownContrast;
+    static constexpr int kDefaultContrast = kDefaultShownContrast;
 
     // Shown controls.
     bool userGain = false; // fixed + user = total mic gain (new QM2200 firmware, or the model)
@@ -70,11 +67,5 @@ struct OptionsSettings {
 
 void store(const OptionsSettings& settings, EEPROM& image, const TradioInfo& models,
            const BuildConfig& config);
-
-// "Write contrast": after the radio's product-ID check, writes 9 - `shownContrast` to the
-// radio's LCD Contrast and resets it so it restarts with it. The image byte changes only when
-// the radio took the byte. Failed when the write was not answered; the messages of the check
-// go to `ui`.
-Outcome writeLcdContrast(AppContext& ctx, WorkflowUi& ui, int shownContrast);
 
 } // namespace kav

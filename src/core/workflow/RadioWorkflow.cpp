@@ -1,5 +1,6 @@
 #include "core/workflow/RadioWorkflow.h"
 
+#include "core/workflow/LcdContrast.h"
 #include "core/workflow/PortOpening.h"
 #include "core/workflow/Transfer.h"
 
@@ -111,7 +112,7 @@ Outcome radioMatchesImage(AppContext& ctx, WorkflowUi& ui) {
 
 // The radio's own contrast setting is written back unchanged.
 void keepLcdContrast(AppContext& ctx, int radioId) {
-    const int address = ctx.models().variableAddress(kVarLcdContrast);
+    const int address = lcdContrastAddress(ctx.models());
     int value = 0;
     if (hasContrastToKeep(radioId) && address >= 0 && ctx.radio().ReadByte(address, value)) {
         ctx.image().setByte(address, value);

@@ -49,12 +49,16 @@ constexpr std::array<VersionRule, 3> kVersionRules{{
 struct TransferJob {
     AppContext& ctx;
     WorkflowUi& ui;
+    EEPROM& image; // the blocks' source or destination
     int first;
     int last;
     bool write;
     bool useArrays;
     bool baudRaised;
     int statusAddress; // "Status", rewritten on its own after a write
+    // Set for a window's own image: each written block follows SetTestMode(1), and the end
+    // steps are a reset and this, on the UI thread.
+    ImageTransferEnded imageEnded;
 };
 
 // Reads `size` bytes from `address` on with ReadBlock. A radio may send fewer than asked for;
@@ -76,10 +80,13 @@ bool readArray(TRadio& radio, EEPROM& image, int address, int size) {
 
 bool moveBlock(const TransferJob& job, int address, int size) {
     TRadio& radio = job.ctx.radio();
-    EEPROM& image = job.ctx.image();
+    EEPROM& image = job.image;
     std::array<std::uint8_t, kArrayBlock> bytes{};
     if (job.write) {
         image.readBlock(address, bytes.data(), size);
+        if (job.imageEnded) {
+            radio.SetTestMode(1); // its answer does not matter
+        }
         return job.useArrays ? radio.WriteBlock(size, address, bytes.data())
                              : radio.Write16(address, bytes.data());
     }
@@ -191,9 +198,19 @@ void keepReadInHistory(AppContext& ctx, WorkflowUi& ui) {
     }
 }
 
+// The end of a window's own transfer: the radio leaves programming mode whatever happened.
+void resetAfterImageTransfer(const TransferJob& job, TransferResult result) {
+    const bool reset = job.ctx.radio().ResetRadio();
+    job.ui.onUiThread([ended = job.imageEnded, result, reset] { ended(result, reset); });
+}
+
 void runWorker(const TransferJob& job) {
     const TransferResult result = moveBlocks(job);
     job.ui.progressSink().post(kMsgTransfer, kTransferFinished, result);
+    if (job.imageEnded) {
+        resetAfterImageTransfer(job, result);
+        return;
+    }
     if (!job.write) {
         // A read that stopped part-way leaves an image of old and new blocks mixed.
         job.ui.onUiThread([&ctx = job.ctx, &ui = job.ui, complete = result == kTransferDone] {
@@ -218,31 +235,40 @@ std::string radioVersionWarning(std::uint32_t buildProductId, int firmwareMajor)
     return {};
 }
 
-bool startTransfer(AppContext& ctx, WorkflowUi& ui, int first, int last, bool write,
-                   bool useArrays) {
+namespace {
+
+// Shows the job through ui.runTransfer, which starts its worker.
+bool launch(const TransferJob& job) {
+    AppContext& ctx = job.ctx;
     if (ctx.transferRunning()) {
         return false;
     }
-    const TransferJob job{ctx,
-                          ui,
-                          first,
-                          last,
-                          write,
-                          useArrays,
-                          ctx.baudRaised(),
-                          ctx.models().variableAddress(kVarStatus)};
     ctx.cancelEvent().reset();
-    TransferSession session{first, last, write, useArrays, &ctx.cancelEvent(), {}};
+    TransferSession session{job.first, job.last, job.write, job.useArrays, &ctx.cancelEvent(), {}};
     bool started = false;
     session.start = [&ctx, &started, job] {
         if (!started) {
             started = ctx.startWorker([job] { runWorker(job); });
         }
     };
-    ui.runTransfer(session);
+    job.ui.runTransfer(session);
     session.start();
     session.start = nullptr;
     return true;
+}
+
+} // namespace
+
+bool startTransfer(AppContext& ctx, WorkflowUi& ui, int first, int last, bool write,
+                   bool useArrays) {
+    return launch({ctx, ui, ctx.image(), first, last, write, useArrays, ctx.baudRaised(),
+                   ctx.models().variableAddress(kVarStatus), nullptr});
+}
+
+bool startImageTransfer(AppContext& ctx, WorkflowUi& ui, EEPROM& image, bool write,
+                        ImageTransferEnded ended) {
+    return launch(
+        {ctx, ui, image, kImageFirst, kImageLast, write, false, false, -1, std::move(ended)});
 }
 
 } // namespace kav

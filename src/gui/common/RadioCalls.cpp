@@ -9,7 +9,16 @@
 
 namespace kav {
 
-RadioCalls::RadioCalls(AppContext& context, QWidget* lock) : ctx_(context), lock_(lock) {}
+RadioCalls::RadioCalls(AppContext& context, QWidget* lock)
+    : RadioCalls(context, std::vector<QWidget*>{lock}) {}
+
+RadioCalls::RadioCalls(AppContext& context, const std::vector<QWidget*>& lock) : ctx_(context) {
+    for (QWidget* widget : lock) {
+        if (widget != nullptr) {
+            lock_.emplace_back(widget);
+        }
+    }
+}
 
 RadioCalls::~RadioCalls() {
     cancel();
@@ -110,18 +119,27 @@ void RadioCalls::cancel() {
 }
 
 void RadioCalls::setLock(bool on) {
-    if (lock_.isNull()) {
-        return;
-    }
     if (on) {
         QWidget* focused = QApplication::focusWidget();
-        focus_ = (focused != nullptr && lock_->isAncestorOf(focused)) ? focused : nullptr;
-        lock_->setEnabled(false);
-        lock_->setCursor(Qt::WaitCursor);
+        focus_ = nullptr;
+        for (const QPointer<QWidget>& widget : lock_) {
+            if (widget.isNull()) {
+                continue;
+            }
+            if (focused != nullptr && (widget == focused || widget->isAncestorOf(focused))) {
+                focus_ = focused;
+            }
+            widget->setEnabled(false);
+            widget->setCursor(Qt::WaitCursor);
+        }
         return;
     }
-    lock_->setEnabled(true);
-    lock_->unsetCursor();
+    for (const QPointer<QWidget>& widget : lock_) {
+        if (!widget.isNull()) {
+            widget->setEnabled(true);
+            widget->unsetCursor();
+        }
+    }
     if (!focus_.isNull() && focus_->isEnabled() && focus_->isVisible()) {
         focus_->setFocus();
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +34,9 @@ public:
 
     // `lock`: what is disabled while a command waits (the window's Close stays outside it).
     RadioCalls(AppContext& context, QWidget* lock);
+    // The same for a window whose controls share no parent without its Close (an OK button
+    // beside Cancel, say).
+    RadioCalls(AppContext& context, const std::vector<QWidget*>& lock);
     ~RadioCalls() override;
 
     RadioCalls(const RadioCalls&) = delete;
@@ -66,7 +70,7 @@ private:
     void setLock(bool on);
 
     AppContext& ctx_;
-    QPointer<QWidget> lock_;
+    std::vector<QPointer<QWidget>> lock_;
     QPointer<QWidget> focus_;
     Event cancel_;
     std::deque<Entry> queue_;

@@ -1,7 +1,9 @@
 #include "gui/editors/Options.h"
 
 #include "core/workflow/AppContext.h"
-#include "core/workflow/WorkflowUi.h"
+#include "core/workflow/DeferredUi.h"
+#include "core/workflow/LcdContrast.h"
+#include "core/workflow/PortOpening.h"
 #include "gui/common/DialogUi.h"
 #include "gui/common/EditorWidgets.h"
 #include "gui/common/HelpPanel.h"
@@ -137,6 +139,14 @@ TfrmOptions::TfrmOptions(AppContext& context, QWidget* parent) : QDialog(parent)
     help_ = new HelpPanel(*foot.memo, helpTable<false>());
     connectHelp();
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+
+    // While the contrast goes to the radio every control but Cancel waits; closing cancels it.
+    std::vector<QWidget*> lock{foot.ok};
+    for (QGroupBox* group : findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        lock.push_back(group);
+    }
+    calls_ = std::make_unique<RadioCalls>(ctx_, lock);
+    connect(this, &QDialog::finished, calls_.get(), &RadioCalls::cancel);
 }
 
 QGroupBox* TfrmOptions::createGeneralOptions() {
@@ -451,12 +461,25 @@ void TfrmOptions::OKBtnClick() {
 
 void TfrmOptions::btnUpdateContrastClick() {
     DialogUi ui(*this);
-    const Outcome outcome = writeLcdContrast(ctx_, ui, udLCDContrast_->position());
-    if (outcome == Outcome::Busy) {
+    if (ctx_.transferRunning()) {
         QApplication::beep();
-    } else if (outcome == Outcome::Failed) {
-        popups::inform(this, "Unable to write LCD contrast to radio", windowTitle());
+        return;
     }
+    if (!ensurePortOpen(ctx_, ui)) {
+        popups::inform(this, "Unable to write LCD contrast to radio", windowTitle());
+        return;
+    }
+    calls_->command([this, shown = udLCDContrast_->position()](const Event&) {
+        auto told = std::make_shared<DeferredUi>();
+        const Outcome outcome = writeLcdContrast(ctx_, *told, shown);
+        return std::function<void()>([this, told, outcome] {
+            DialogUi owner(*this);
+            told->replay(owner);
+            if (outcome == Outcome::Failed) {
+                popups::inform(this, "Unable to write LCD contrast to radio", windowTitle());
+            }
+        });
+    });
 }
 
 } // namespace kav

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/editors/OptionsSettings.h"
+#include "gui/common/RadioCalls.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +51,7 @@ private:
     void showTotalMicGain();
 
     AppContext& ctx_;
+    std::unique_ptr<RadioCalls> calls_; // "Write contrast"
     OptionsSettings loaded_;
     HelpPanel* help_ = nullptr;
 

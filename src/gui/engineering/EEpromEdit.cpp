@@ -1,10 +1,13 @@
 #include "gui/engineering/EEpromEdit.h"
 
+#include "core/link/Radio.h"
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Transfer.h"
+#include "gui/common/DialogUi.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,9 +32,6 @@ constexpr int kByteWidth = 62;
 constexpr int kWordWidth = 2 * kByteWidth;
 constexpr int kAddrSlack = 25;
 constexpr int kRowHeight = 18;
-constexpr int kBlock = 16;
-constexpr int kProgressPosted = 0;
-constexpr int kFinishedPosted = 1;
 
 constexpr std::array<const char*, 2> kSizeItems{"8-bit", "16-bit"};
 constexpr std::array<const char*, 3> kBaseItems{"Bin", "Dec", "Hex"};
@@ -58,6 +58,29 @@ QGroupBox* radioGroup(const char* caption, const char* name, std::span<const cha
 }
 
 } // namespace
+
+// The core transfer's voice in the editor: its own progress dialog, its message boxes, and
+// the worker's notices and end step queued to the editor's thread.
+class TfrmEEpromEdit::TransferUi final : public DialogUi {
+public:
+    TransferUi(TfrmEEpromEdit& editor, TfrmReadWrite& progress, QueuedSink& sink)
+        : DialogUi(editor), progress_(progress), sink_(sink) {}
+
+    void runTransfer(TransferSession& session) override {
+        progress_.setWindowTitle(QString::fromStdString(session.caption()));
+        progress_.setRange(session.first, session.last);
+        progress_.setRunning();
+        progress_.setCancelEvent(session.cancel);
+        session.start();
+        progress_.exec();
+    }
+    MessageSink& progressSink() override { return sink_; }
+    void onUiThread(std::function<void()> step) override { sink_.queue(std::move(step)); }
+
+private:
+    TfrmReadWrite& progress_;
+    QueuedSink& sink_;
+};
 
 TfrmEEpromEdit::TfrmEEpromEdit(AppContext& context, QWidget* parent)
     : QDialog(parent), ctx_(context), source_(&context.image()),
@@ -91,6 +114,10 @@ TfrmEEpromEdit::TfrmEEpromEdit(AppContext& context, QWidget* parent)
     rgBase_->button(static_cast<int>(CellBase::Dec))->setChecked(true);
     connect(rgBase_, &QButtonGroup::idClicked, this, &TfrmEEpromEdit::rgBaseClick);
     connect(rgDataSize_, &QButtonGroup::idClicked, this, &TfrmEEpromEdit::rgDataSizeClick);
+
+    transferUi_ = std::make_unique<TransferUi>(*this, *progress_, sink_);
+    calls_ =
+        std::make_unique<RadioCalls>(ctx_, std::vector<QWidget*>{sg_eeprom_, sidePanel_, btnOK_});
 }
 
 TfrmEEpromEdit::~TfrmEEpromEdit() {
@@ -275,7 +302,6 @@ void TfrmEEpromEdit::rgDataSizeClick(int id) {
 void TfrmEEpromEdit::startLine(const QString& line) {
     memoEE_->clear();
     memoEE_->appendPlainText(line);
-    memoEE_->repaint();
 }
 
 // The memo's one line gets its ending.
@@ -306,29 +332,36 @@ void TfrmEEpromEdit::btnReadAddrClick() {
     if (address < 0) {
         return;
     }
-    int value = 0;
     const bool word = size_ == CellSize::Word;
-    const bool ok =
-        word ? ctx_.radio().ReadWord(address, value) : ctx_.radio().ReadByte(address, value);
-    if (ok && word) {
-        working_.setWord(address, value);
-    } else if (ok) {
-        working_.setByte(address, value);
-    }
-    endLine(ok ? " OK" : " Fail");
-    showData();
+    calls_->command([this, address, word, &radio = ctx_.radio()](const Event&) {
+        int value = 0;
+        const bool ok = word ? radio.ReadWord(address, value) : radio.ReadByte(address, value);
+        return std::function<void()>([this, address, word, ok, value] {
+            if (ok && word) {
+                working_.setWord(address, value);
+            } else if (ok) {
+                working_.setByte(address, value);
+            }
+            endLine(ok ? " OK" : " Fail");
+            showData();
+        });
+    });
 }
 
+// A successful write also puts the value into the shared image (the radio layer does that),
+// whether the editor is later left with OK or Cancel.
 void TfrmEEpromEdit::btnWriteAddrClick() {
     const int address = singleLocation("Please select data location to write", "Write EEPROM",
                                        "Writing EEPROM ...");
     if (address < 0) {
         return;
     }
-    const bool ok = size_ == CellSize::Word
-                        ? ctx_.radio().WriteWord(address, working_.getWord(address))
-                        : ctx_.radio().WriteByte(address, working_.getByte(address));
-    endLine(ok ? " OK" : " Fail");
+    const bool word = size_ == CellSize::Word;
+    const int value = word ? working_.getWord(address) : working_.getByte(address);
+    calls_->command([this, address, word, value, &radio = ctx_.radio()](const Event&) {
+        const bool ok = word ? radio.WriteWord(address, value) : radio.WriteByte(address, value);
+        return std::function<void()>([this, ok] { endLine(ok ? " OK" : " Fail"); });
+    });
 }
 
 void TfrmEEpromEdit::btnOKClick() {
@@ -344,123 +377,93 @@ void TfrmEEpromEdit::btnEraseClick() {
     showData();
 }
 
+void TfrmEEpromEdit::lineCommand(const QString& line, std::function<bool(TRadio&)> command,
+                                 bool warnOnFailure) {
+    startLine(line);
+    calls_->command(
+        [this, command = std::move(command), warnOnFailure, &radio = ctx_.radio()](const Event&) {
+            const bool ok = command(radio);
+            return std::function<void()>([this, ok, warnOnFailure] {
+                endLine(ok ? " OK" : " fail");
+                if (!ok && warnOnFailure) {
+                    popups::warn(this, "Radio Response Timeout.", "Comms Error");
+                }
+            });
+        });
+}
+
 void TfrmEEpromEdit::btnResetClick() {
-    startLine("RESET radio...");
-    endLine(ctx_.radio().ResetRadio() ? " OK" : " fail");
+    lineCommand(
+        "RESET radio...", [](TRadio& radio) { return radio.ResetRadio(); }, false);
 }
 
 void TfrmEEpromEdit::btnProgrModeClick() {
-    startLine("Prog mode...");
-    if (ctx_.radio().EnterProgMode()) {
-        endLine(" OK");
-        return;
-    }
-    endLine(" fail");
-    popups::warn(this, "Radio Response Timeout.", "Comms Error");
+    lineCommand(
+        "Prog mode...", [](TRadio& radio) { return radio.EnterProgMode(); }, true);
 }
 
 void TfrmEEpromEdit::btnReadAllClick() {
-    startTransfer(false);
+    enterProgModeThen(false);
 }
 
 void TfrmEEpromEdit::btnWriteAllClick() {
     if (applyGrid()) {
-        startTransfer(true);
+        enterProgModeThen(true);
     }
 }
 
-void TfrmEEpromEdit::startTransfer(bool write) {
-    if (ctx_.transferRunning()) {
-        popups::warn(this, "A radio transfer is still running: try again when it ends.", "EEPROM");
-        return;
-    }
-    if (!ctx_.radio().EnterProgMode()) {
-        popups::inform(this, "Failed to enter prog mode", "Read all");
-        return;
-    }
-    writing_ = write;
-    progress_->setWindowTitle(write ? "Writing to Radio" : "Reading from Radio");
-    progress_->setRange(kImageFirst, kImageLast);
-    progress_->setRunning();
-    progress_->setCancelEvent(&cancel_);
-    cancel_.reset();
-    startLine(write ? "Writing radio EEPROM..." : "Reading radio EEPROM...");
-    const int generation = generation_;
-    if (!ctx_.startWorker([this, write, generation] { runWorker(write, generation); })) {
-        return;
-    }
-    setBusy(true);
-    progress_->exec();
-}
-
-// On the worker: moves the working copy block by block, then resets the radio. It reaches
-// the window only through queued notices and steps.
-void TfrmEEpromEdit::runWorker(bool write, int generation) {
-    TRadio& radio = ctx_.radio();
-    radio.setCancelEvent(&cancel_);
-    Result result = Result::Completed;
-    std::array<std::uint8_t, kBlock> block{};
-    for (int a = kImageFirst;;) {
-        if (cancel_.isSet()) {
-            result = Result::Cancelled;
-            break;
-        }
-        bool ok = false;
-        if (write) {
-            working_.readBlock(a, block.data(), kBlock);
-            radio.SetTestMode(1);
-            ok = radio.Write16(a, block.data());
-        } else {
-            ok = radio.Read16(a, block.data());
-            if (ok) {
-                working_.writeBlock(a, block.data(), kBlock);
+void TfrmEEpromEdit::enterProgModeThen(bool write) {
+    calls_->command([this, write, &radio = ctx_.radio()](const Event&) {
+        const bool ok = radio.EnterProgMode();
+        return std::function<void()>([this, write, ok] {
+            if (!ok) {
+                popups::inform(this, "Failed to enter prog mode", "Read all");
+                return;
             }
-        }
-        if (!ok) {
-            result = cancel_.isSet() ? Result::Cancelled : Result::Failed;
-            break;
-        }
-        a += kBlock;
-        sink_.post(kTransferMessage, kProgressPosted, a);
-        if (a >= kImageLast) {
-            break;
-        }
-    }
-    cancel_.reset();
-    radio.setCancelEvent(nullptr);
-    sink_.post(kTransferMessage, kFinishedPosted, static_cast<std::intptr_t>(result));
-    const bool resetOk = radio.ResetRadio();
-    sink_.queue([this, write, result, resetOk, generation] {
-        transferEnded(write, result, resetOk, generation);
+            beginTransfer(write);
+        });
     });
+}
+
+// Shows the progress dialog until it closes; the worker may run on, and its end step comes
+// back through transferEnded.
+void TfrmEEpromEdit::beginTransfer(bool write) {
+    writing_ = write;
+    startLine(write ? "Writing radio EEPROM..." : "Reading radio EEPROM...");
+    setBusy(true);
+    const int generation = generation_;
+    const bool started =
+        startImageTransfer(ctx_, *transferUi_, working_, write,
+                           [this, write, generation](TransferResult result, bool resetOk) {
+                               transferEnded(write, result, resetOk, generation);
+                           });
+    if (!started) {
+        setBusy(false);
+        QApplication::beep();
+    }
 }
 
 void TfrmEEpromEdit::transferNotice(std::uint32_t message, std::intptr_t wParam,
                                     std::intptr_t lParam) {
-    if (message != kTransferMessage || !transferRunning_) {
+    if (message != kMsgTransfer || !transferRunning_) {
         return;
     }
-    if (wParam == kProgressPosted) {
+    if (wParam == kTransferProgress) {
         progress_->setProgress(static_cast<int>(lParam));
         return;
     }
     progress_->setEnded();
-    switch (static_cast<Result>(lParam)) {
-    case Result::Failed:
-        progress_->showResult(writing_ ? "Timeout writing to radio" : "Timeout reading from radio");
-        break;
-    case Result::Cancelled:
-        progress_->showResult(writing_ ? "Writing to radio cancelled"
-                                       : "Reading from radio cancelled");
-        break;
-    case Result::Completed:
+    const std::string result = TransferSession::resultText(writing_, lParam);
+    if (result.empty()) {
         progress_->close();
-        break;
+    } else {
+        progress_->showResult(QString::fromStdString(result));
     }
 }
 
 // On the UI thread once the worker has done its last radio operation.
-void TfrmEEpromEdit::transferEnded(bool write, Result result, bool resetOk, int generation) {
+void TfrmEEpromEdit::transferEnded(bool write, TransferResult result, bool resetOk,
+                                   int generation) {
     if (generation != generation_) {
         return; // the window was closed meanwhile; that showing's copy is gone
     }
@@ -474,9 +477,7 @@ void TfrmEEpromEdit::transferEnded(bool write, Result result, bool resetOk, int 
         return;
     }
     // "OK" only for a transfer that ran to its end.
-    endLine(result == Result::Completed   ? "OK"
-            : result == Result::Cancelled ? "Cancelled"
-                                          : "Fail");
+    endLine(result == kTransferDone ? "OK" : result == kTransferCancelled ? "Cancelled" : "Fail");
 }
 
 void TfrmEEpromEdit::setBusy(bool busy) {
@@ -488,10 +489,11 @@ void TfrmEEpromEdit::setBusy(bool busy) {
 }
 
 void TfrmEEpromEdit::stopTransfer() {
+    calls_->cancel();
     if (!transferRunning_) {
         return;
     }
-    cancel_.set();
+    ctx_.cancelEvent().set();
     ctx_.waitForTransfer();
     ++generation_;
     setBusy(false);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/engineering/EepromCells.h"
-#include "core/link/Event.h"
 #include "core/model/Eeprom.h"
+#include "core/workflow/WorkflowUi.h"
 #include "gui/common/QueuedSink.h"
+#include "gui/common/RadioCalls.h"
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
 class QButtonGroup;
 class QPlainTextEdit;
@@ -17,6 +19,7 @@ class QWidget;
 namespace kav {
 
 class AppContext;
+class TRadio;
 class TfrmReadWrite;
 
 // "EEPROM": the whole configuration memory as a table of raw values labelled with the
@@ -26,8 +29,6 @@ class TfrmEEpromEdit : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr std::uint32_t kTransferMessage = 2026;
-
     explicit TfrmEEpromEdit(AppContext& context, QWidget* parent = nullptr);
     ~TfrmEEpromEdit() override;
 
@@ -43,7 +44,7 @@ protected:
     void done(int result) override;
 
 private:
-    enum class Result { Completed = 0, Failed = 1, Cancelled = 2 };
+    class TransferUi;
 
     QWidget* createSidePanel();
     QWidget* createBottomPanel();
@@ -66,14 +67,17 @@ private:
     void layoutGrid();
     void writeLabels();
     int singleLocation(const QString& text, const QString& caption, const QString& line);
+    // A radio command whose answer completes the memo line with " OK" or " fail".
+    void lineCommand(const QString& line, std::function<bool(TRadio&)> command, bool warnOnFailure);
     void changeView(CellBase base, CellSize size);
     void startLine(const QString& line);
     void endLine(const QString& ending);
 
-    void startTransfer(bool write);
-    void runWorker(bool write, int generation);
+    // Programming mode first; the whole memory moves only when the radio entered it.
+    void enterProgModeThen(bool write);
+    void beginTransfer(bool write);
     void transferNotice(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam);
-    void transferEnded(bool write, Result result, bool resetOk, int generation);
+    void transferEnded(bool write, TransferResult result, bool resetOk, int generation);
     void setBusy(bool busy);
     // Cancels a running whole-memory transfer and waits for its worker to end.
     void stopTransfer();
@@ -83,7 +87,6 @@ private:
     EEPROM working_;
     CellBase base_ = CellBase::Dec;
     CellSize size_ = CellSize::Byte;
-    Event cancel_;
     bool writing_ = false;
     bool transferRunning_ = false;
     int generation_ = 0; // steps of a transfer from an earlier showing are ignored
@@ -96,6 +99,8 @@ private:
     QPushButton* btnOK_ = nullptr;
     TfrmReadWrite* progress_ = nullptr;
     QueuedSink sink_;
+    std::unique_ptr<TransferUi> transferUi_;
+    std::unique_ptr<RadioCalls> calls_; // last: cancelled and joined before the rest goes
 };
 
 } // namespace kav

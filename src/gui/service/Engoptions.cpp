@@ -1,5 +1,6 @@
 #include "gui/service/Engoptions.h"
 
+#include "core/link/Radio.h"
 #include "core/workflow/AppContext.h"
 #include "gui/common/Popups.h"
 
@@ -59,6 +60,8 @@ TfrmEngOptions::TfrmEngOptions(AppContext& context, QWidget* parent)
     Timer1_->setObjectName("Timer1");
     Timer1_->setInterval(kPollMs);
     connect(Timer1_, &QTimer::timeout, this, &TfrmEngOptions::Timer1Timer);
+    // The noise reading is the window's only radio call, a poll: nothing to lock.
+    calls_ = std::make_unique<RadioCalls>(ctx_, nullptr);
 
     auto* right = new QVBoxLayout;
     right->addWidget(createGeneral());
@@ -203,9 +206,10 @@ void TfrmEngOptions::showEvent(QShowEvent* event) {
     }
 }
 
-// However the window closes, the noise reading stops with it.
+// However the window closes, the noise reading stops with it, a reading under way included.
 void TfrmEngOptions::hideEvent(QHideEvent* event) {
     Timer1_->stop();
+    calls_->cancel();
     chkAdcPolling_->setChecked(false);
     QDialog::hideEvent(event);
 }
@@ -263,10 +267,14 @@ void TfrmEngOptions::chkAdcPollingClick(bool checked) {
     }
 }
 
+// A tick while the last reading still waits for the radio is skipped.
 void TfrmEngOptions::Timer1Timer() {
-    int value = 0;
-    editNoiseVolts_->setText(ctx_.radio().ReadAdc(kNoiseChannel, value) ? QString::number(value)
-                                                                        : QString("???"));
+    calls_->background([this, &radio = ctx_.radio()](const Event&) {
+        int value = 0;
+        const QString text =
+            radio.ReadAdc(kNoiseChannel, value) ? QString::number(value) : QString("???");
+        return std::function<void()>([this, text] { editNoiseVolts_->setText(text); });
+    });
 }
 
 void TfrmEngOptions::stepDeviation(Deviation& deviation, int step) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/editors/EngOptionsSettings.h"
+#include "gui/common/RadioCalls.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -52,6 +54,7 @@ private:
     void showDeviation(const Deviation& deviation);
 
     AppContext& ctx_;
+    std::unique_ptr<RadioCalls> calls_;
     EngOptionsSettings loaded_;
     Deviation ctcss_{nullptr, 0, "CTCSS Deviation"};
     Deviation dcs_{nullptr, 0, "DCS Deviation"};

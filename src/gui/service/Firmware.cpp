@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -56,6 +55,8 @@ TfrmFirmware::TfrmFirmware(AppContext& context, QWidget* parent) : QDialog(paren
     layout->addWidget(panel);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    calls_ = std::make_unique<RadioCalls>(ctx_, panel);
 }
 
 // Dismissing the window's own "Unable to read from radio" box makes it active again; reading
@@ -68,21 +69,34 @@ bool TfrmFirmware::event(QEvent* event) {
         if (reading_ || leftForOwnMessage_) {
             leftForOwnMessage_ = false; // this is the return from the box
         } else {
-            reading_ = true;
-            // Once the window is painted: the read blocks for up to a few time-outs.
-            QTimer::singleShot(0, this, &TfrmFirmware::FormActivate);
+            FormActivate();
         }
     }
     return QDialog::event(event);
+}
+
+// Closing answers at once: a read still waiting for the radio is cancelled, and the next
+// showing asks afresh.
+void TfrmFirmware::done(int result) {
+    calls_->cancel();
+    reading_ = false;
+    leftForOwnMessage_ = false;
+    QDialog::done(result);
 }
 
 void TfrmFirmware::FormActivate() {
     for (QLabel* label : {lblRadioTypeInfo_, lblProductIDInfo_, lblPCBRevInfo_, lblFirmwareInfo_}) {
         label->clear();
     }
-    repaint();
+    reading_ = calls_->command([this, &radio = ctx_.radio(), config = ctx_.config()](const Event&) {
+        FirmwareFacts facts = askFirmwareFacts(radio, config);
+        return std::function<void()>([this, facts = std::move(facts)] { showFacts(facts); });
+    });
+}
+
+void TfrmFirmware::showFacts(const FirmwareFacts& facts) {
     ++readCount_;
-    const FirmwareFacts facts = readFirmwareFacts(ctx_.radio(), ctx_.models(), ctx_.config());
+    takeFirmwareModel(facts, ctx_.models(), ctx_.config());
     if (facts.typeReadFailed) {
         popups::warn(this, kFirmwareReadErrorText, kFirmwareReadErrorCaption);
     } else {

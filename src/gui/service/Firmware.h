@@ -1,12 +1,16 @@
 #pragma once
 
+#include "gui/common/RadioCalls.h"
+
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 
 namespace kav {
 
 class AppContext;
+struct FirmwareFacts;
 
 // "Firmware Version": who the connected radio is. It asks again every time it becomes the
 // active window, so the facts are always fresh.
@@ -16,16 +20,19 @@ class TfrmFirmware : public QDialog {
 public:
     explicit TfrmFirmware(AppContext& context, QWidget* parent = nullptr);
 
-    // How many times the radio was asked since the window was made.
+    // How many answers of the radio (or failures) the window has shown since it was made.
     int readCount() const { return readCount_; }
 
 protected:
     bool event(QEvent* event) override;
+    void done(int result) override;
 
 private:
     void FormActivate();
+    void showFacts(const FirmwareFacts& facts);
 
     AppContext& ctx_;
+    std::unique_ptr<RadioCalls> calls_;
     QLabel* lblRadioTypeInfo_ = nullptr;
     QLabel* lblProductIDInfo_ = nullptr;
     QLabel* lblPCBRevInfo_ = nullptr;

@@ -102,6 +102,21 @@ TEST_F(FirmwareInfoTest, ModelFollowsTheRadioOnlyInAMask511Build) {
     EXPECT_EQ(models.currentRow().productId, 0x2200U);
 }
 
+// The current model (a QM5100, which keeps no revision) changes only after the reads, yet the
+// revision is read where the radio's own model keeps it, as when the model changed first.
+TEST_F(FirmwareInfoTest, AMask511BuildReadsTheRevisionWhereTheRadiosModelKeepsIt) {
+    const BuildConfig any{0x5100, 511, 0};
+    start(0x2200, 0xA3, any);
+    const FirmwareFacts asked = askFirmwareFacts(*radio, any);
+    EXPECT_EQ(asked.pcbRevision, "A3");
+    EXPECT_EQ(models.currentRow().productId, 0x5100U) << "asking changes no model";
+    takeFirmwareModel(asked, models, any);
+    EXPECT_EQ(models.currentRow().productId, 0x2200U);
+
+    models.setModelByProductId(0x5100);
+    EXPECT_EQ(readFirmwareFacts(*radio, models, any).pcbRevision, "A3");
+}
+
 TEST_F(FirmwareInfoTest, UnreadableProductIdLeavesTheModelAlone) {
     const BuildConfig any{0x2200, 511, 0};
     start(0x3100, 0x10, any);

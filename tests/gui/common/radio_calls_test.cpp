@@ -95,6 +95,21 @@ TEST_F(RadioCallsTest, NothingStartsWhileATransferHoldsTheWorker) {
     EXPECT_TRUE(content->isEnabled());
 }
 
+// A window whose OK sits beside its Cancel locks the two parts it names and nothing else.
+TEST_F(RadioCallsTest, EveryNamedPartIsLockedAndNothingElse) {
+    auto* ok = new QPushButton("OK", &window);
+    auto* cancel = new QPushButton("Cancel", &window);
+    RadioCalls calls(ctx, std::vector<QWidget*>{content, ok});
+    std::vector<int> order;
+    ASSERT_TRUE(calls.command(ping(order, 1)));
+    EXPECT_FALSE(content->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !calls.busy(); }));
+    EXPECT_TRUE(content->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
+}
+
 TEST_F(RadioCallsTest, FocusReturnsToTheControlThatHadIt) {
     window.show();
     button->setFocus();

@@ -1,13 +1,16 @@
+#include "core/link/KavIICommand.h"
 #include "core/sim/VirtualRadio.h"
 #include "gui/common/Popups.h"
 #include "gui/common/UpDown.h"
 #include "gui/editors/Options.h"
 #include "tests/gui/editors/EditorHarness.h"
+#include "tests/support/SilentRadioWait.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,45 +64,70 @@ TEST(TfrmOptionsTest, OkStoresOneChangedControlAndCancelNothing) {
     EXPECT_EQ(changed.at(qm2200(kVarTxTimeout)), 45);
 }
 
-// Write contrast goes to a QM3100 on the line only after its product ID was checked; the image
-// byte follows only what the radio took.
-TEST(TfrmOptionsTest, WriteContrastChecksTheRadioAndReportsAFailure) {
-    constexpr int kContrastAddress = 62; // LCD Contrast, QM3100 map
+// A QM3100 build's dialog over a virtual QM3100 on COM1, its contrast at 6 (byte 3).
+class OptionsContrastTest : public ::testing::Test {
+protected:
+    static constexpr int kContrastAddress = 62; // LCD Contrast, QM3100 map
+
+    void SetUp() override {
+        ASSERT_TRUE(radio.start());
+        ASSERT_TRUE(QFile::link(QString::fromStdString(radio.slavePath()), dir.filePath("COM1")));
+        ctx.models().setModelByProductId(0x3100);
+        ctx.image() = test::oddImage(0x3100, 6);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+    // Clicks "Write contrast" with the spin at `shown` and waits for the radio's answer.
+    void writeContrast(int shown) {
+        test::control<UpDown>(dialog, "udLCDContrast").setPosition(shown);
+        KAV_CLICK(dialog, "btnUpdateContrast");
+        auto& ok = test::control<QPushButton>(dialog, "OKBtn");
+        EXPECT_FALSE(ok.isEnabled()) << "the window waits for the radio";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.isEnabled(); }, 3000));
+    }
+    int radioContrast() const { return radio.snapshot().eeprom().getByte(kContrastAddress); }
+
     QTemporaryDir dir;
     VirtualRadio radio{0x3100};
-    ASSERT_TRUE(radio.start());
-    ASSERT_TRUE(QFile::link(QString::fromStdString(radio.slavePath()), dir.filePath("COM1")));
-    const BuildConfig qm3100{0x3100, 4, 0};
-    AppContext ctx(qm3100, 0, PortEnvironment{dir.path().toStdString()});
-    ctx.models().setModelByProductId(0x3100);
-    ctx.image() = test::oddImage(0x3100, 6);
-    TfrmOptions dialog(ctx);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    test::control<UpDown>(dialog, "udLCDContrast").setPosition(6);
-
+    AppContext ctx{BuildConfig{0x3100, 4, 0}, 0, PortEnvironment{dir.path().toStdString()}};
+    TfrmOptions dialog{ctx};
     popups::Script script;
-    KAV_CLICK(dialog, "btnUpdateContrast");
+};
+
+// Write contrast goes to a QM3100 on the line only after its product ID was checked; the image
+// byte follows only what the radio took.
+TEST_F(OptionsContrastTest, WriteContrastChecksTheRadioAndReportsAFailure) {
+    writeContrast(6);
     EXPECT_TRUE(script.shown.empty());
-    EXPECT_EQ(radio.snapshot().eeprom().getByte(kContrastAddress), 3);
+    EXPECT_EQ(radioContrast(), 3);
     EXPECT_EQ(ctx.image().getByte(kContrastAddress), 3);
-    EXPECT_EQ(radio.requests().back().front() & 0x3F, 0x3F) << "the radio restarts";
+    EXPECT_EQ(radio.requests().back().front() & kKavIICommandMask, code(KavIICommand::Reset))
+        << "the radio restarts";
 
     radio.update([](CommandResponder& r) { r.eeprom().setWord(0, 0x2200); });
-    test::control<UpDown>(dialog, "udLCDContrast").setPosition(2);
-    KAV_CLICK(dialog, "btnUpdateContrast");
+    writeContrast(2);
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].text, "Incorrect radio type (2200)");
-    EXPECT_EQ(radio.snapshot().eeprom().getByte(kContrastAddress), 3) << "nothing written";
+    EXPECT_EQ(radioContrast(), 3) << "nothing written";
 
     radio.update([](CommandResponder& r) { r.eeprom().setWord(0, 0x3100); });
     VirtualRadioFaults silentWrites;
-    silentWrites.nackCodes[0x21] = true;
+    silentWrites.nackCodes[code(KavIICommand::WriteByte)] = true;
     radio.setFaults(silentWrites);
-    KAV_CLICK(dialog, "btnUpdateContrast");
+    writeContrast(2);
     ASSERT_EQ(script.shown.size(), 2u);
     EXPECT_EQ(script.shown[1].text, "Unable to write LCD contrast to radio");
     EXPECT_EQ(ctx.image().getByte(kContrastAddress), 3) << "the image keeps what the radio has";
+}
+
+TEST_F(OptionsContrastTest, ASilentRadioLeavesTheWindowFree) {
+    const int before = ctx.image().getByte(kContrastAddress);
+    test::expectAliveWhileTheRadioIsSilent(
+        radio, dialog, [&] { KAV_CLICK(dialog, "btnUpdateContrast"); },
+        [&] { KAV_CLICK(dialog, "CancelBtn"); });
+    EXPECT_FALSE(ctx.transferRunning()) << "the write under way was joined";
+    EXPECT_TRUE(script.shown.empty()) << "a cancelled write reports nothing";
+    EXPECT_EQ(ctx.image().getByte(kContrastAddress), before);
 }
 
 } // namespace

@@ -1,15 +1,20 @@
+#include "core/link/KavIICommand.h"
 #include "gui/common/Radio_rw.h"
 #include "gui/engineering/EEpromEdit.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/SilentRadioWait.h"
 #include "tests/support/Testsupport.h"
 #include "tests/support/VirtualRadioFixture.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace kav {
 namespace {
@@ -47,6 +52,27 @@ protected:
             }
         });
         timer->start(20);
+    }
+    // The editor's Cancel, not its progress dialog's.
+    QPushButton& ownCancel() {
+        for (auto* button : editor.findChildren<QPushButton*>("btnCancel")) {
+            if (button->window() == &editor) {
+                return *button;
+            }
+        }
+        throw std::runtime_error("the editor has no Cancel");
+    }
+    // Waits for the memo line to get its ending after a radio command.
+    bool memoEnds(const QString& line, int ms = 5000) {
+        return waitFor([&] { return memo() == line; }, ms);
+    }
+    // The command codes the radio received, in order.
+    std::vector<int> commandsSent() const {
+        std::vector<int> codes;
+        for (const auto& request : radio.requests()) {
+            codes.push_back(request.front() & kKavIICommandMask);
+        }
+        return codes;
     }
     void slowRadio() {
         VirtualRadioFaults slow;
@@ -90,11 +116,13 @@ TEST_F(EepromEditorTest, ACellThatIsNotANumberIsRefusedAndKeepsItsValue) {
 TEST_F(EepromEditorTest, SingleLocationReadAndWrite) {
     grid().setCurrentCell(8, 4);
     test::click(editor, "btnReadAddr");
-    EXPECT_EQ(memo(), "Reading EEPROM ... OK");
+    EXPECT_EQ(memo(), "Reading EEPROM ...");
+    EXPECT_FALSE(test::tryClick(editor, "btnWriteAddr")) << "the controls wait for the answer";
+    ASSERT_TRUE(memoEnds("Reading EEPROM ... OK"));
     EXPECT_EQ(editor.workingCopy().getByte(17), state().eeprom().getByte(17));
     grid().item(8, 4)->setText("99");
     test::click(editor, "btnWriteAddr");
-    EXPECT_EQ(memo(), "Writing EEPROM ... OK");
+    ASSERT_TRUE(memoEnds("Writing EEPROM ... OK"));
     EXPECT_EQ(state().eeprom().getByte(17), 99);
     EXPECT_EQ(ctx.image().getByte(17), 99); // even if the editor is left with Cancel
 
@@ -107,19 +135,28 @@ TEST_F(EepromEditorTest, SingleLocationReadAndWrite) {
 
 TEST_F(EepromEditorTest, ReadAllAndWriteAll) {
     test::click(editor, "btnReadAll");
-    ASSERT_TRUE(waitFor([&] { return !editor.transferRunning(); }));
+    ASSERT_TRUE(memoEnds("Reading radio EEPROM...OK"));
     EXPECT_TRUE(sameAsRadio(0, 2047));
-    EXPECT_EQ(memo(), "Reading radio EEPROM...OK");
+    EXPECT_EQ(ctx.image().getByte(64), 0x11) << "the shared image waits for OK";
     EXPECT_EQ(grid().item(8, 4)->text(), QString::number(state().eeprom().getByte(17)));
 
     test::click(editor, "btnErase");
+    radio.clearRecords();
     test::click(editor, "btnWriteAll");
-    ASSERT_TRUE(waitFor([&] { return !editor.transferRunning(); }));
-    EXPECT_EQ(memo(), "Writing radio EEPROM...OK");
+    ASSERT_TRUE(memoEnds("Writing radio EEPROM...OK"));
     const EEPROM written = state().eeprom();
     EXPECT_TRUE(std::all_of(written.bytes(), written.bytes() + 2048,
                             [](std::uint8_t b) { return b == 0xFF; }));
     EXPECT_GE(state().state().resets, 2);
+
+    // Programming mode, then each block after its test-mode request, then the reset.
+    std::vector<int> expected{code(KavIICommand::EnterProgMode)};
+    for (int block = 0; block < 128; ++block) {
+        expected.push_back(code(KavIICommand::SetTestMode));
+        expected.push_back(code(KavIICommand::Write16));
+    }
+    expected.push_back(code(KavIICommand::Reset));
+    EXPECT_EQ(commandsSent(), expected);
 }
 
 // The fifth block goes unanswered: four blocks stay read, the rest as it was, and the reset
@@ -130,10 +167,9 @@ TEST_F(EepromEditorTest, AReadThatFailsKeepsWhatItReadAndSaysSo) {
     radio.setFaults(faults);
     closeProgressWhenEnded();
     test::click(editor, "btnReadAll");
-    ASSERT_TRUE(waitFor([&] { return !editor.transferRunning(); }, 5000));
+    ASSERT_TRUE(memoEnds("Reading radio EEPROM...Fail"));
     EXPECT_TRUE(sameAsRadio(0, 63));
     EXPECT_EQ(editor.workingCopy().getByte(64), 0x11);
-    EXPECT_EQ(memo(), "Reading radio EEPROM...Fail");
     ASSERT_FALSE(script.shown.empty());
     EXPECT_EQ(script.shown.back().text, "Radio Response Timeout.");
 }
@@ -142,8 +178,8 @@ TEST_F(EepromEditorTest, CancelStopsTheTransferWithoutOk) {
     slowRadio();
     QTimer::singleShot(300, &editor, [this] { test::click(editor.progressDialog(), "btnCancel"); });
     test::click(editor, "btnReadAll");
-    ASSERT_TRUE(waitFor([&] { return !editor.transferRunning(); }, 5000));
-    EXPECT_EQ(memo(), "Reading radio EEPROM...Cancelled");
+    ASSERT_TRUE(memoEnds("Reading radio EEPROM...Cancelled"));
+    EXPECT_FALSE(editor.transferRunning());
     EXPECT_FALSE(ctx.transferRunning());
 }
 
@@ -153,7 +189,8 @@ TEST_F(EepromEditorTest, OneTransferAtATimeAndClosingWaitsForTheWorker) {
     slowRadio();
     QTimer::singleShot(300, &editor, [this] { editor.progressDialog().close(); });
     test::click(editor, "btnReadAll");
-    ASSERT_TRUE(editor.transferRunning());
+    ASSERT_TRUE(
+        waitFor([&] { return editor.transferRunning() && !editor.progressDialog().isVisible(); }));
     EXPECT_FALSE(test::tryClick(editor, "btnReadAll"));
     EXPECT_FALSE(test::tryClick(editor, "btnOK"));
     EXPECT_FALSE(ctx.startWorker([] {}));
@@ -162,6 +199,26 @@ TEST_F(EepromEditorTest, OneTransferAtATimeAndClosingWaitsForTheWorker) {
     EXPECT_FALSE(editor.transferRunning());
     QTest::qWait(50); // steps the worker queued before it ended are ignored
     EXPECT_EQ(state().state().resets, 1);
+}
+
+// A location read, programming mode and a reset each wait for a silent radio off the UI
+// thread, and Cancel closes the editor at once.
+TEST_F(EepromEditorTest, ASilentRadioLeavesTheWindowFree) {
+    struct Case {
+        const char* button;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"btnReadAddr", "Reading EEPROM ..."}, Case{"btnProgrMode", "Prog mode..."},
+          Case{"btnReset", "RESET radio..."}}) {
+        SCOPED_TRACE(c.button);
+        editor.show();
+        grid().setCurrentCell(8, 4);
+        test::expectAliveWhileTheRadioIsSilent(
+            radio, editor, [&] { test::click(editor, c.button); }, [&] { ownCancel().click(); });
+        EXPECT_EQ(memo(), c.line) << "a cancelled command reports nothing";
+        EXPECT_FALSE(ctx.transferRunning());
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "core/link/KavIICommand.h"
 #include "gui/app/Main.h"
 #include "gui/common/Popups.h"
 #include "gui/service/Engoptions.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/SilentRadioWait.h"
+#include "tests/support/VirtualRadioFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -112,13 +115,40 @@ TEST_F(EngOptionsGuiTest, NoiseReadingStopsWithTheWindow) {
     test::whenOpen<TfrmEngOptions>([&poll](TfrmEngOptions& d) {
         poll = d.findChild<QTimer*>("Timer1");
         d.findChild<QCheckBox*>("chkAdcPolling")->click();
-        QTest::qWait(400);
-        EXPECT_EQ(d.findChild<QLineEdit*>("editNoiseVolts")->text(), "???") << "no radio";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&d] { return d.findChild<QLineEdit*>("editNoiseVolts")->text() == "???"; }, 2000))
+            << "no radio";
         d.close();
     });
     KAV_CLICK(window, "btnAdvanced");
     ASSERT_NE(poll, nullptr);
     EXPECT_FALSE(poll->isActive());
+}
+
+using EngOptionsOverRadioTest = test::OverVirtualRadio;
+
+// Each tick asks the radio for its noise reading (A/D channel 5) off the UI thread.
+TEST_F(EngOptionsOverRadioTest, NoiseReadingShowsTheRadiosAnswer) {
+    TfrmEngOptions d(ctx);
+    d.show();
+    auto& noise = test::control<QLineEdit>(d, "editNoiseVolts");
+    test::click(d, "chkAdcPolling");
+    ASSERT_TRUE(waitFor([&] { return !noise.text().isEmpty(); }));
+    EXPECT_EQ(noise.text(), "40");
+    const auto request = radio.requests().back();
+    ASSERT_GE(request.size(), 3U);
+    EXPECT_EQ(request[0] & kKavIICommandMask, code(KavIICommand::Engineering));
+    EXPECT_EQ(request[1], code(KavIIEngineering::ReadAdc));
+    EXPECT_EQ(request[2], 5);
+    d.reject();
+}
+
+TEST_F(EngOptionsOverRadioTest, ASilentRadioLeavesTheWindowFree) {
+    TfrmEngOptions d(ctx);
+    d.show();
+    test::expectAliveWhileTheRadioIsSilent(
+        radio, d, [&] { test::click(d, "chkAdcPolling"); }, [&] { test::click(d, "btnCancel"); });
+    EXPECT_FALSE(ctx.transferRunning()) << "the reading under way was joined";
 }
 
 } // namespace
