@@ -85,7 +85,9 @@ bool moveBlock(const TransferJob& job, int address, int size) {
     if (job.write) {
         image.readBlock(address, bytes.data(), size);
         if (job.imageEnded) {
-            radio.SetTestMode(1); // its answer does not matter
+            // The editor's writes go in test mode; the block's own answer tells whether it
+            // arrived.
+            static_cast<void>(radio.SetTestMode(1));
         }
         return job.useArrays ? radio.WriteBlock(size, address, bytes.data())
                              : radio.Write16(address, bytes.data());
