@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace kav {
 
@@ -36,7 +35,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
 } // namespace
 
 TAboutBox::TAboutBox(const BuildConfig& config, int advancedMode, QWidget* parent)
-    : QDialog(parent) {
+    : KavDialog(parent) {
     setObjectName("AboutBox");
     setWindowTitle("About");
     setFixedSize(kClient);
@@ -80,8 +79,7 @@ void TAboutBox::prepareModelsInfo() {
     mmoModelsInfo_->appendPlainText("This programmer supports QM2100, QM2200, QM2400 and QM2500S.");
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TAboutBox::FormShow() {
     btnClose_->setFocus();
 }
 

@@ -5,7 +5,6 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +18,7 @@ constexpr QSize kMemoSize(260, 90);
 } // namespace
 
 TfrmAutoDetect::TfrmAutoDetect(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context) {
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmAutoDetect");
     setWindowTitle("AutoDetect");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -55,13 +54,6 @@ bool TfrmAutoDetect::scanning() const {
     return TimerAutoDetect_->isActive();
 }
 
-void TfrmAutoDetect::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 // Every way out (the button, the close box, Esc, the owner closing) comes through here or
 // hides the dialog: the scan must not go on opening ports behind the person's back.
 void TfrmAutoDetect::done(int result) {
@@ -69,9 +61,8 @@ void TfrmAutoDetect::done(int result) {
     QDialog::done(result);
 }
 
-void TfrmAutoDetect::hideEvent(QHideEvent* event) {
+void TfrmAutoDetect::FormHide() {
     finishScan();
-    QDialog::hideEvent(event);
 }
 
 void TfrmAutoDetect::FormShow() {

@@ -6,10 +6,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <array>
 
@@ -36,7 +34,7 @@ QString portToolTip(const PortListing& port) {
 
 TfrmPorts::TfrmPorts(const PortEnvironment& ports, const TradioInfo& models,
                      const BuildConfig& config, QWidget* parent)
-    : QDialog(parent), ports_(ports), models_(models), config_(config) {
+    : KavDialog(parent), ports_(ports), models_(models), config_(config) {
     setObjectName("frmPorts");
     setWindowTitle("Configure serial port");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -62,33 +60,17 @@ TfrmPorts::TfrmPorts(const PortEnvironment& ports, const TradioInfo& models,
     fields->addWidget(lblMaxBaudRate_, 1, 0);
     fields->addWidget(cbBaud_, 1, 1);
 
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("btnOK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("BitBtn2");
-    connect(ok, &QPushButton::clicked, this, [this] {
-        btnOKClick();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    const FootButtons foot =
+        addOkCancel(*this, *layout,
+                    {.okName = "btnOK", .cancelName = "BitBtn2", .orientation = Qt::Horizontal});
+    connect(foot.ok, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        accept();
+    });
     layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TfrmPorts::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 void TfrmPorts::FormShow() {

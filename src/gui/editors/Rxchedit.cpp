@@ -63,7 +63,7 @@ QString frequencyText(std::uint32_t hz) {
 
 } // namespace
 
-TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
+TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : KavDialog(parent) {
     setObjectName("frmRxChEdit");
     setWindowTitle("Add Channel");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -136,21 +136,16 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
     }
     grid->setRowStretch(row, 1);
 
-    auto* btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    auto* btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    // No default button: Enter in the frequency rounds it, it does not close the window.
+    const FootButtons foot = addOkCancel(*this, *layout,
+                                         {.okName = "btnOK",
+                                          .cancelName = "btnCancel",
+                                          .orientation = Qt::Horizontal,
+                                          .okIsDefault = false});
+    connect(foot.ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
 
     lblAlphaTag_->setVisible(alphaTags);
     editAlphaTag_->setVisible(alphaTags);
