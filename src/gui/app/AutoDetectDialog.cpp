@@ -2,6 +2,7 @@
 
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Autodetect.h"
+#include "gui/common/EditorWidgets.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,8 +36,7 @@ TfrmAutoDetect::TfrmAutoDetect(AppContext& context, QWidget* parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(Memo1_);
 
-    btnClose_ = new QPushButton("Close", this);
-    btnClose_->setObjectName("btnClose");
+    btnClose_ = newButton(this, "btnClose", "Close", EnterKey::PressesFocused);
     // The dialog's result is OK however the button reads.
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -2,6 +2,7 @@
 
 #include "core/link/PortList.h"
 #include "core/model/Radioinfo.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 
 #include <QComboBox>
@@ -40,18 +41,14 @@ TfrmPorts::TfrmPorts(const PortEnvironment& ports, const TradioInfo& models,
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
 
-    auto* label = new QLabel("Serial Port:", this);
-    label->setObjectName("Label2");
-    cbPort_ = new QComboBox(this);
-    cbPort_->setObjectName("cbPort");
+    auto* label = newLabel(this, "Label2", "Serial Port:");
+    cbPort_ = newDropDownList(this, "cbPort");
     cbPort_->setFixedWidth(kListWidth);
     connect(cbPort_, &QComboBox::currentIndexChanged, this, [this](int index) {
         cbPort_->setToolTip(cbPort_->itemData(index, Qt::ToolTipRole).toString());
     });
-    lblMaxBaudRate_ = new QLabel("Max Baud Rate:", this);
-    lblMaxBaudRate_->setObjectName("lblMaxBaudRate");
-    cbBaud_ = new QComboBox(this);
-    cbBaud_->setObjectName("cbBaud");
+    lblMaxBaudRate_ = newLabel(this, "lblMaxBaudRate", "Max Baud Rate:");
+    cbBaud_ = newDropDownList(this, "cbBaud");
     cbBaud_->setFixedWidth(kListWidth);
 
     auto* fields = new QGridLayout;
