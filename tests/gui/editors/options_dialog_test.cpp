@@ -22,24 +22,21 @@ TEST(TfrmOptionsTest, ControlsCarryTheirNamesAndCaptions) {
     TfrmOptions& d = h.open();
     EXPECT_EQ(d.windowTitle(), "Radio Options");
     EXPECT_EQ(d.size(), QSize(582, 547));
-    const std::pair<const char*, const char*> captions[] = {
-        {"chkPTT22_23", "PTT on CH22/23"},
-        {"cbDVC", "Enable Dynamic Volume Control"},
-        {"cbNarrowbandCB1_40", "Narrow-band receive CB1-40"},
-        {"cbBusyLockout", "Busy lockout"},
-        {"chkEnableSqlTailMute", "Enable squelch tail mute"},
-        {"btnUpdateContrast", "Write contrast"},
-        {"OKBtn", "OK"},
-        {"CancelBtn", "Cancel"},
-    };
-    for (const auto& [name, caption] : captions) {
-        EXPECT_EQ(h.find<QAbstractButton>(name).text(), caption) << name;
-    }
+    test::expectCaptions(d, {
+                                {"chkPTT22_23", "PTT on CH22/23"},
+                                {"cbDVC", "Enable Dynamic Volume Control"},
+                                {"cbNarrowbandCB1_40", "Narrow-band receive CB1-40"},
+                                {"cbBusyLockout", "Busy lockout"},
+                                {"chkEnableSqlTailMute", "Enable squelch tail mute"},
+                                {"btnUpdateContrast", "Write contrast"},
+                                {"OKBtn", "OK"},
+                                {"CancelBtn", "Cancel"},
+                                {"lblMicGain", "Mic Gain (internal)"}, // no user gain
+                            });
     for (const char* group : {"GroupBox3", "gbMicGain", "gbWirelessRemote", "gbDisplayOptions",
                               "gbTimeoutTimer", "gbOtherOptions", "rgDisplayMode"}) {
         h.find<QGroupBox>(group);
     }
-    EXPECT_EQ(h.find<QLabel>("lblMicGain").text(), "Mic Gain (internal)"); // no user gain
     h.find<QPlainTextEdit>("memoHelptext");
 }
 
@@ -83,7 +80,8 @@ TEST(TfrmOptionsTest, WriteContrastChecksTheRadioAndReportsAFailure) {
     EXPECT_TRUE(script.shown.empty());
     EXPECT_EQ(radio.snapshot().eeprom().getByte(kContrastAddress), 3);
     EXPECT_EQ(ctx.image().getByte(kContrastAddress), 3);
-    EXPECT_EQ(radio.requests().back().front() & 0x3F, 0x3F) << "the radio restarts";
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset)
+        << "the radio restarts";
 
     radio.update([](CommandResponder& r) { r.eeprom().setWord(0, 0x2200); });
     test::control<UpDown>(dialog, "udLCDContrast").setPosition(2);
@@ -94,7 +92,7 @@ TEST(TfrmOptionsTest, WriteContrastChecksTheRadioAndReportsAFailure) {
 
     radio.update([](CommandResponder& r) { r.eeprom().setWord(0, 0x3100); });
     VirtualRadioFaults silentWrites;
-    silentWrites.nackCodes[0x21] = true;
+    silentWrites.nackCodes[code(KavIICommand::WriteByte)] = true;
     radio.setFaults(silentWrites);
     KAV_CLICK(dialog, "btnUpdateContrast");
     ASSERT_EQ(script.shown.size(), 2u);
