@@ -134,7 +134,7 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : KavDialog(parent) 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->addLayout(grid);
-    // No default button: Enter in the frequency rounds it, it does not close the window.
+    // No default button: Enter in a field never closes the window.
     const FootButtons foot = addOkCancel(*this, *layout,
                                          {.okName = "btnOK",
                                           .cancelName = "btnCancel",
