@@ -1,6 +1,7 @@
 #include "gui/common/KavDialog.h"
 
 #include <QBoxLayout>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -29,7 +30,9 @@ void KavDialog::placeOverOwner() {
 }
 
 void KavDialog::hideEvent(QHideEvent* event) {
-    FormHide();
+    if (!event->spontaneous()) {
+        FormHide();
+    }
     QDialog::hideEvent(event);
 }
 

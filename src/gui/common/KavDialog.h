@@ -8,14 +8,16 @@ class QPushButton;
 namespace kav {
 
 // The base of the program's dialogs: what a window shows is loaded each time the program shows
-// it, and what it runs while shown stops when it hides.
+// it, and what it runs while shown stops when the program hides it.
 //
 // Order: FormShow() runs before QDialog's own show handling (and so before the first paint and
 // before the dialog picks a focus), so the first paint shows loaded values and a focus the load
 // sets holds. The window is already placed over its owner then, so a message box the load shows
-// comes up over it. A show the desktop makes on its own (a window restored from an icon) loads
-// nothing. FormHide() runs on every hide (OK, Cancel, Esc, the close box, the owner closing),
-// before QDialog's own hide handling.
+// comes up over it. FormHide() runs when the window is hidden by OK, Cancel, Esc, the close box
+// or its owner closing, before QDialog's own hide handling.
+//
+// The desktop hiding and showing a window on its own (minimised with its owner, then restored)
+// calls neither: the window goes on as it was, and comes back as it was left.
 //
 // A window adopts it by deriving from KavDialog instead of QDialog and moving its load into
 // FormShow() and what its hideEvent stopped into FormHide(); it overrides neither showEvent nor
