@@ -3,11 +3,13 @@
 // Images the editor tests load and store: a typical QM2200 configuration, and a way to see
 // which bytes an editor changed.
 
+#include "core/model/BuildConfig.h"
 #include "core/model/Eeprom.h"
 #include "core/model/Radioinfo.h"
 #include "core/sim/DemoImage.h"
 #include "tests/support/Testsupport.h"
 
+#include <functional>
 #include <map>
 
 namespace kav::test {
@@ -70,6 +72,50 @@ inline std::map<int, int> changedBytes(const EEPROM& before, const EEPROM& after
         }
     }
     return changed;
+}
+
+// What an editor's settings are loaded for: the build, the model the image is for (0: the
+// build's own) and the firmware the radio reported (-1: none read).
+struct EditorSetup {
+    BuildConfig config = BuildConfig::delivered();
+    std::uint32_t model = 0;
+    int firmwareMajor = -1;
+};
+
+template <typename Settings> struct Edited {
+    Settings loaded;
+    std::map<int, int> changed; // address -> new value
+};
+
+// What an editor's OK does to `image`: its settings loaded, changed by `edit` as a person
+// would in the dialog, and stored back. The settings as loaded, and the bytes that changed.
+template <typename Settings>
+Edited<Settings> storeEdited(EEPROM& image, const EditorSetup& setup,
+                             const std::function<void(Settings&)>& edit) {
+    const EEPROM before = image;
+    const TradioInfo models =
+        modelsFor(setup.model != 0 ? setup.model : setup.config.buildProductId);
+    const Settings loaded = [&] {
+        if constexpr (requires { Settings::load(image, models, setup.config, 0); }) {
+            return Settings::load(image, models, setup.config, setup.firmwareMajor);
+        } else {
+            return Settings::load(image, models, setup.config);
+        }
+    }();
+    Settings edited = loaded;
+    edit(edited);
+    if constexpr (requires { store(edited, image, models, setup.config); }) {
+        store(edited, image, models, setup.config);
+    } else {
+        store(edited, image, models);
+    }
+    return {loaded, changedBytes(before, image)};
+}
+
+// The same for a QM2200 image in the delivered build, no firmware read.
+template <typename Settings>
+Edited<Settings> storeEdited(EEPROM& image, const std::function<void(Settings&)>& edit) {
+    return storeEdited<Settings>(image, EditorSetup{}, edit);
 }
 
 } // namespace kav::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ModalDialog.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -64,28 +66,44 @@ template <typename T> T& control(QWidget& window, const char* name) {
     return *found;
 }
 
-// Clicks `name` in `window` and runs `act` on the modal dialog the click opens, once its event
-// loop runs; the dialog is closed with Cancel afterwards if `act` left it open. Returns the
-// dialog, or nullptr when none opened.
+// Clicks `name` in `window` and runs `act` on the modal dialog the click opens; the dialog is
+// closed with Cancel afterwards if `act` left it open. Returns the dialog, or nullptr when the
+// click opened none.
 inline QDialog* onModalOpenedBy(QWidget& window, const char* name,
                                 const std::function<void(QDialog&)>& act) {
-    QPointer<QDialog> opened;
-    bool fired = false;
-    QTimer::singleShot(0, [&] {
-        fired = true;
-        opened = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (opened) {
-            act(*opened);
-            if (opened && opened->isVisible()) {
-                opened->reject();
-            }
-        }
-    });
+    const auto watch = whenModal<QDialog>(act, Modal::MayNotOpen);
     EXPECT_TRUE(tryClick(window, name));
-    for (int i = 0; i < 100 && !fired; ++i) {
-        QTest::qWait(10);
+    return watch->finish(); // a modal dialog has come and gone inside the click, or never came
+}
+
+// A control's object name and the caption it shows.
+struct Caption {
+    const char* control;
+    const char* caption;
+};
+
+// Every control the table names exists in `window` and shows its caption: a button's or a
+// label's text, a group box's title.
+inline void expectCaptions(QWidget& window, std::initializer_list<Caption> table) {
+    for (const Caption& line : table) {
+        auto* w = window.findChild<QWidget*>(line.control);
+        if (w == nullptr) {
+            ADD_FAILURE() << "no control named " << line.control;
+            continue;
+        }
+        QString shown;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            shown = button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            shown = label->text();
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            shown = group->title();
+        } else {
+            ADD_FAILURE() << line.control << " shows no caption";
+            continue;
+        }
+        EXPECT_EQ(shown.toStdString(), line.caption) << line.control;
     }
-    return opened.data();
 }
 
 // Every visible named control lies inside its parent, at least at its minimum size (so no caption
@@ -119,23 +137,9 @@ inline void expectLaidOutCleanly(QWidget& window) {
     }
 }
 
-// Runs `act` on the modal dialog of type T once it is open (a command about to be clicked
-// opens it with exec()), then closes it if `act` left it open.
+// The former name of whenModal, kept for the tests not yet switched to it.
 template <typename T> void whenOpen(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        T* dialog = nullptr;
-        for (int i = 0; i < 100 && dialog == nullptr; ++i) {
-            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                QTest::qWait(20);
-            }
-        }
-        ASSERT_NE(dialog, nullptr) << "the dialog did not open";
-        act(*dialog);
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    });
+    whenModal<T>(std::move(act));
 }
 
 } // namespace kav::test

@@ -2,6 +2,7 @@
 
 // Small helpers shared by the test programs.
 
+#include "core/link/KavIICommand.h"
 #include "core/link/KavIIReceiver.h"
 
 #include <cstdint>
@@ -43,6 +44,16 @@ private:
 };
 
 // The KAV II frame that carries `payload`.
+// The command a request sent to a radio carries (its first byte without the flags).
+inline KavIICommand commandOf(const Bytes& request) {
+    return static_cast<KavIICommand>(request.at(0) & kKavIICommandMask);
+}
+
+// The first byte of a request for `command`, as it travels to the radio.
+constexpr std::uint8_t requestByte(KavIICommand command) {
+    return static_cast<std::uint8_t>(kKavIIRequestBit | code(command));
+}
+
 inline Bytes kaviiFrame(const Bytes& payload) {
     Bytes frame(kKavIIMaxFrame);
     frame.resize(static_cast<std::size_t>(

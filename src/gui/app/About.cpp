@@ -2,11 +2,11 @@
 
 #include "core/workflow/Version.h"
 #include "gui/app/Artwork.h"
+#include "gui/common/EditorWidgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace kav {
 
@@ -26,17 +26,16 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, QRect geometry) {
     return m;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(geometry);
-    return l;
+// The box is drawn, not laid out: every control stands where it is put.
+template <typename T> T* placed(T* control, QRect geometry) {
+    control->setGeometry(geometry);
+    return control;
 }
 
 } // namespace
 
 TAboutBox::TAboutBox(const BuildConfig& config, int advancedMode, QWidget* parent)
-    : QDialog(parent) {
+    : KavDialog(parent) {
     setObjectName("AboutBox");
     setWindowTitle("About");
     setFixedSize(kClient);
@@ -51,26 +50,26 @@ TAboutBox::TAboutBox(const BuildConfig& config, int advancedMode, QWidget* paren
     mmoHeading_->setPlainText(QString(VersionInfo::familyText) + " UHF Transceiver\n" +
                               "Programmer Software");
 
-    lblVersion_ = label(this, "lblVersion", QString::fromStdString(versionLabelText(config)),
-                        {24, 176, 200, 20});
+    lblVersion_ =
+        placed(newLabel(this, "lblVersion", QString::fromStdString(versionLabelText(config))),
+               {24, 176, 200, 20});
     QString built;
     if (advancedMode == 1) {
         built = QString("Last build: ") + VersionInfo::buildDate + " " + VersionInfo::buildTime;
     }
-    lblBuildDate_ = label(this, "lblBuildDate", built, {24, 196, 396, 20});
+    lblBuildDate_ = placed(newLabel(this, "lblBuildDate", built), {24, 196, 396, 20});
 
     mmoModelsInfo_ = memo(this, "mmoModelsInfo", {20, 222, 400, 44});
     mmoModelsInfo_->setStyleSheet("background: #f4f4f4; border: 1px solid #c8c8c8;");
 
-    label(this, "lblCompany", "KAV Radio Communications", {24, 276, 396, 20})
+    placed(newLabel(this, "lblCompany", "KAV Radio Communications"), {24, 276, 396, 20})
         ->setFont(QFont("Arial", 10, QFont::Bold));
-    label(this, "lblAddress", "Radio programming and service tools", {24, 296, 396, 20});
-    label(this, "lblWeb", "Web: www.kavradio.example", {24, 316, 396, 20});
-    label(this, "lblEmail", "E-mail: support@kavradio.example", {24, 336, 396, 20});
+    placed(newLabel(this, "lblAddress", "Radio programming and service tools"), {24, 296, 396, 20});
+    placed(newLabel(this, "lblWeb", "Web: www.kavradio.example"), {24, 316, 396, 20});
+    placed(newLabel(this, "lblEmail", "E-mail: support@kavradio.example"), {24, 336, 396, 20});
 
-    btnClose_ = new QPushButton("Close", this);
-    btnClose_->setObjectName("btnClose");
-    btnClose_->setGeometry(kClient.width() - 110, kClient.height() - 44, 90, 28);
+    btnClose_ = placed(newButton(this, "btnClose", "Close", EnterKey::PressesFocused),
+                       {kClient.width() - 110, kClient.height() - 44, 90, 28});
     btnClose_->setDefault(true);
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -80,8 +79,7 @@ void TAboutBox::prepareModelsInfo() {
     mmoModelsInfo_->appendPlainText("This programmer supports QM2100, QM2200, QM2400 and QM2500S.");
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TAboutBox::FormShow() {
     btnClose_->setFocus();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/model/BuildConfig.h"
-
-#include <QDialog>
+#include "gui/common/KavDialog.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -10,7 +9,7 @@ class QPushButton;
 
 namespace kav {
 
-class TAboutBox : public QDialog {
+class TAboutBox : public KavDialog {
     Q_OBJECT
 
 public:
@@ -19,10 +18,9 @@ public:
     // Clears the models memo and adds the build's supported-models line.
     void prepareModelsInfo();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void FormShow() override;
+
     QPlainTextEdit* mmoHeading_ = nullptr;
     QPlainTextEdit* mmoModelsInfo_ = nullptr;
     QLabel* lblVersion_ = nullptr;

@@ -2,10 +2,10 @@
 
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Autodetect.h"
+#include "gui/common/EditorWidgets.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +19,7 @@ constexpr QSize kMemoSize(260, 90);
 } // namespace
 
 TfrmAutoDetect::TfrmAutoDetect(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context) {
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmAutoDetect");
     setWindowTitle("AutoDetect");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -36,8 +36,7 @@ TfrmAutoDetect::TfrmAutoDetect(AppContext& context, QWidget* parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(Memo1_);
 
-    btnClose_ = new QPushButton("Close", this);
-    btnClose_->setObjectName("btnClose");
+    btnClose_ = newButton(this, "btnClose", "Close", EnterKey::PressesFocused);
     // The dialog's result is OK however the button reads.
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -55,13 +54,6 @@ bool TfrmAutoDetect::scanning() const {
     return TimerAutoDetect_->isActive();
 }
 
-void TfrmAutoDetect::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 // Every way out (the button, the close box, Esc, the owner closing) comes through here or
 // hides the dialog: the scan must not go on opening ports behind the person's back.
 void TfrmAutoDetect::done(int result) {
@@ -69,9 +61,8 @@ void TfrmAutoDetect::done(int result) {
     QDialog::done(result);
 }
 
-void TfrmAutoDetect::hideEvent(QHideEvent* event) {
+void TfrmAutoDetect::FormHide() {
     finishScan();
-    QDialog::hideEvent(event);
 }
 
 void TfrmAutoDetect::FormShow() {

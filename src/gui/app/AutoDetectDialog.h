@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/common/KavDialog.h"
+
 #include <vector>
 
 class QPlainTextEdit;
@@ -14,7 +15,7 @@ class AppContext;
 // "AutoDetect": tries the present COM ports one per timer tick until a radio of the build's
 // family answers. Closing it any way stops the scan; a scan that found nothing puts the port
 // back on the configured one, so the next command does not talk to the last port probed.
-class TfrmAutoDetect : public QDialog {
+class TfrmAutoDetect : public KavDialog {
     Q_OBJECT
 
 public:
@@ -26,12 +27,9 @@ public:
 
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
+    void FormHide() override;
     void TimerAutoDetectTimer();
     void finishScan();
     void showLines(const std::vector<std::string>& lines);

@@ -2,14 +2,13 @@
 
 #include "core/link/PortList.h"
 #include "core/model/Radioinfo.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <array>
 
@@ -36,24 +35,20 @@ QString portToolTip(const PortListing& port) {
 
 TfrmPorts::TfrmPorts(const PortEnvironment& ports, const TradioInfo& models,
                      const BuildConfig& config, QWidget* parent)
-    : QDialog(parent), ports_(ports), models_(models), config_(config) {
+    : KavDialog(parent), ports_(ports), models_(models), config_(config) {
     setObjectName("frmPorts");
     setWindowTitle("Configure serial port");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
 
-    auto* label = new QLabel("Serial Port:", this);
-    label->setObjectName("Label2");
-    cbPort_ = new QComboBox(this);
-    cbPort_->setObjectName("cbPort");
+    auto* label = newLabel(this, "Label2", "Serial Port:");
+    cbPort_ = newDropDownList(this, "cbPort");
     cbPort_->setFixedWidth(kListWidth);
     connect(cbPort_, &QComboBox::currentIndexChanged, this, [this](int index) {
         cbPort_->setToolTip(cbPort_->itemData(index, Qt::ToolTipRole).toString());
     });
-    lblMaxBaudRate_ = new QLabel("Max Baud Rate:", this);
-    lblMaxBaudRate_->setObjectName("lblMaxBaudRate");
-    cbBaud_ = new QComboBox(this);
-    cbBaud_->setObjectName("cbBaud");
+    lblMaxBaudRate_ = newLabel(this, "lblMaxBaudRate", "Max Baud Rate:");
+    cbBaud_ = newDropDownList(this, "cbBaud");
     cbBaud_->setFixedWidth(kListWidth);
 
     auto* fields = new QGridLayout;
@@ -62,33 +57,17 @@ TfrmPorts::TfrmPorts(const PortEnvironment& ports, const TradioInfo& models,
     fields->addWidget(lblMaxBaudRate_, 1, 0);
     fields->addWidget(cbBaud_, 1, 1);
 
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("btnOK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("BitBtn2");
-    connect(ok, &QPushButton::clicked, this, [this] {
-        btnOKClick();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    const FootButtons foot =
+        addOkCancel(*this, *layout,
+                    {.okName = "btnOK", .cancelName = "BitBtn2", .orientation = Qt::Horizontal});
+    connect(foot.ok, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        accept();
+    });
     layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TfrmPorts::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 void TfrmPorts::FormShow() {

@@ -2,8 +2,8 @@
 
 #include "core/link/Com_port.h"
 #include "core/model/BuildConfig.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <vector>
 
 class QComboBox;
@@ -16,7 +16,7 @@ class TradioInfo;
 // "Configure serial port": the COM ports present, the one to use and, on models that allow
 // faster transfers, the highest baud rate. The main window hands in the configured values,
 // shows it, and on OK reads the choice back.
-class TfrmPorts : public QDialog {
+class TfrmPorts : public KavDialog {
     Q_OBJECT
 
 public:
@@ -28,11 +28,8 @@ public:
     int selectedBaudRate() const { return selectedBaudRate_; }
     void setSelectedBaudRate(int rate) { selectedBaudRate_ = rate; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void btnOKClick();
 
     const PortEnvironment ports_;

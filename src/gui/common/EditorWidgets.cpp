@@ -1,6 +1,9 @@
 #include "gui/common/EditorWidgets.h"
 
+#include "gui/common/KavDialog.h"
+
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -39,14 +42,28 @@ QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption) {
     return named(new QLabel(caption, parent), name);
 }
 
-QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption,
+                       EnterKey enter) {
     auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false); // Enter in an edit means OK, never this button
+    b->setAutoDefault(enter == EnterKey::PressesFocused);
     return b;
 }
 
 QGroupBox* newGroupBox(QWidget* parent, const QString& name, const QString& caption) {
     return named(new QGroupBox(caption, parent), name);
+}
+
+QGroupBox* newRadioGroup(QWidget* parent, const QString& name, const QString& caption,
+                         const QStringList& items, QButtonGroup*& group) {
+    QGroupBox* box = newGroupBox(parent, name, caption);
+    group = new QButtonGroup(box);
+    auto* column = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        QRadioButton* item = newRadioButton(box, QString("%1_%2").arg(name).arg(i), items[i]);
+        group->addButton(item, i);
+        column->addWidget(item);
+    }
+    return box;
 }
 
 QLineEdit* newEdit(QWidget* parent, const QString& name) {
@@ -68,18 +85,11 @@ EditorFoot addEditorFoot(QDialog& dialog, QBoxLayout& layout) {
     memo->setFixedHeight(
         memo->fontMetrics().lineSpacing() * kHelpLines +
         2 * (memo->frameWidth() + static_cast<int>(memo->document()->documentMargin())));
-    auto* ok = named(new QPushButton("OK", &dialog), "OKBtn");
-    ok->setDefault(true);
-    auto* cancel = newButton(&dialog, "CancelBtn", "Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
     row->addWidget(memo, 1);
-    row->addLayout(buttons);
+    // Enter on a focused Cancel still means OK, as in an edit.
+    const FootButtons buttons = addOkCancel(dialog, *row, {.cancelTakesEnter = false});
     layout.addLayout(row);
-    return {memo, ok, cancel};
+    return {memo, buttons.ok, buttons.cancel};
 }
 
 std::vector<QCheckBox*> addChannelBoxes(QWidget* parent, QGridLayout& grid,

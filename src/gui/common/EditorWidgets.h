@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
 class QBoxLayout;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -23,8 +25,18 @@ namespace kav {
 QCheckBox* newCheckBox(QWidget* parent, const QString& name, const QString& caption);
 QRadioButton* newRadioButton(QWidget* parent, const QString& name, const QString& caption);
 QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption);
-QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption);
+
+// What Enter does while a button has the focus: press the window's default button, as Enter in
+// an edit does, or press the focused button itself (Qt's auto-default).
+enum class EnterKey { PressesDefault, PressesFocused };
+QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption,
+                       EnterKey enter = EnterKey::PressesDefault);
 QGroupBox* newGroupBox(QWidget* parent, const QString& name, const QString& caption);
+
+// A group box of radio buttons, one under another, captioned `items` and named name_0, name_1,
+// ...; `group` gets them with their index as id.
+QGroupBox* newRadioGroup(QWidget* parent, const QString& name, const QString& caption,
+                         const QStringList& items, QButtonGroup*& group);
 QLineEdit* newEdit(QWidget* parent, const QString& name);
 // A drop-down list: items to choose from, no typing.
 QComboBox* newDropDownList(QWidget* parent, const QString& name);

@@ -12,9 +12,28 @@ namespace kav {
 HelpPanel::HelpPanel(QPlainTextEdit& memo, std::span<const HelpText> texts)
     : QObject(&memo), memo_(memo), texts_(texts) {}
 
+HelpPanel* HelpPanel::attach(QWidget& window, QPlainTextEdit& memo,
+                             std::span<const HelpText> table) {
+    auto* panel = new HelpPanel(memo, table);
+    for (const HelpText& line : table) {
+        QWidget* control = window.objectName() == line.control
+                               ? &window
+                               : window.findChild<QWidget*>(line.control);
+        if (control == nullptr) {
+            qFatal("Help text for %s, but %s has no control of that name", line.control,
+                   qPrintable(window.objectName()));
+        }
+        if ((line.on & kOnHover) != 0) {
+            control->setMouseTracking(true);
+        }
+        panel->watch(control, line.on);
+    }
+    return panel;
+}
+
 void HelpPanel::serveOnFocus(const std::vector<QWidget*>& controls) {
     for (QWidget* control : controls) {
-        watch(control, Focus);
+        watch(control, kOnFocus);
     }
 }
 
@@ -22,11 +41,11 @@ void HelpPanel::serveOnHover(const std::vector<QWidget*>& controls) {
     for (QWidget* control : controls) {
         // Plain mouse moves reach a widget only while it tracks the mouse.
         control->setMouseTracking(true);
-        watch(control, Hover);
+        watch(control, kOnHover);
     }
 }
 
-void HelpPanel::watch(QWidget* control, Trigger trigger) {
+void HelpPanel::watch(QWidget* control, unsigned on) {
     auto& triggers = triggers_[control];
     if (triggers == 0) {
         control->installEventFilter(this);
@@ -37,7 +56,7 @@ void HelpPanel::watch(QWidget* control, Trigger trigger) {
             }
         });
     }
-    triggers |= trigger;
+    triggers |= on;
 }
 
 void HelpPanel::serve(const QObject* control) {
@@ -48,7 +67,7 @@ void HelpPanel::serve(const QObject* control) {
     const QString name = control != nullptr ? control->objectName() : QString();
     const auto found = std::find_if(texts_.begin(), texts_.end(),
                                     [&](const HelpText& h) { return name == h.control; });
-    if (found != texts_.end()) {
+    if (found != texts_.end() && found->text != nullptr) {
         memo_.setPlainText(found->text);
     } else {
         memo_.clear();
@@ -76,9 +95,9 @@ bool HelpPanel::eventFilter(QObject* watched, QEvent* event) {
     if (it == triggers_.end()) {
         return QObject::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusIn && (it->second & Focus) != 0) {
+    if (event->type() == QEvent::FocusIn && (it->second & kOnFocus) != 0) {
         serve(watched);
-    } else if (const auto at = pointerAt(event); at && (it->second & Hover) != 0) {
+    } else if (const auto at = pointerAt(event); at && (it->second & kOnHover) != 0) {
         // A move the control under the pointer ignored travels on to its parents: only the
         // control under the pointer is served, as if the parents never saw it.
         if (static_cast<QWidget*>(watched)->childAt(*at) == nullptr) {

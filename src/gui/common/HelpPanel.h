@@ -10,10 +10,16 @@ class QWidget;
 
 namespace kav {
 
-// One line of an editor's help table: a control's object name and the text shown for it.
+// What brings up a control's help text: its taking the keyboard focus, the mouse pointing at
+// it, or both.
+enum HelpOn : unsigned { kOnFocus = 1, kOnHover = 2, kOnBoth = kOnFocus | kOnHover };
+
+// One line of a window's help table: a control's object name, the text shown for it (nullptr:
+// the control clears the box, as group boxes and the OK button do) and what brings it up.
 struct HelpText {
     const char* control;
     const char* text;
+    unsigned on = kOnBoth;
 };
 
 // The read-only help box at the foot of an editor. It shows the help text of the control last
@@ -24,14 +30,23 @@ class HelpPanel : public QObject {
     Q_OBJECT
 
 public:
+    // A panel in `memo` serving every control of `window` that `table` names (the window
+    // itself by its own object name), as each line says. A name no control of the window
+    // carries stops the program, naming the control and the window: a renamed control must not
+    // lose its help unnoticed. `table` must outlive the panel (windows pass static tables).
+    static HelpPanel* attach(QWidget& window, QPlainTextEdit& memo,
+                             std::span<const HelpText> table);
+
     // `texts` must outlive the panel (the editors pass static tables).
     HelpPanel(QPlainTextEdit& memo, std::span<const HelpText> texts);
 
-    // The controls whose focus, or whose pointing at, brings up their text.
+    // The controls whose focus, or whose pointing at, brings up their text. Windows not yet
+    // on attach() name their controls themselves with these.
     void serveOnFocus(const std::vector<QWidget*>& controls);
     void serveOnHover(const std::vector<QWidget*>& controls);
 
-    // Another table from now on (an editor whose texts depend on what it shows).
+    // Other texts from now on (an editor whose texts depend on what it shows); which controls
+    // are served stays as it was.
     void setTexts(std::span<const HelpText> texts) {
         texts_ = texts;
         served_ = nullptr;
@@ -44,8 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum Trigger : unsigned { Focus = 1, Hover = 2 };
-    void watch(QWidget* control, Trigger trigger);
+    void watch(QWidget* control, unsigned on);
 
     QPlainTextEdit& memo_;
     std::span<const HelpText> texts_;

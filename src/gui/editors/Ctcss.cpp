@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
@@ -29,18 +28,26 @@ constexpr const char* kCbToneHelp = "Set the CTCSS tone to use for CB channels";
 constexpr const char* kTrawlToneHelp = "Set the CTCSS tone to use for ScanWeave";
 constexpr const char* kToneSetHelp = "Select CTCSS Tone Set - CCIR (38 tones) or KAV (50 tones)";
 
-constexpr std::array<HelpText, 10> kHelp{{
-    {"chkEnableCbCtcss", "Enable CTCSS Operation"},
-    {"chkCtcssOnDup", "Enable CTCSS operation on Duplex channels (1-8)"},
-    {"chkCtcssNb", "Enable automatic shift to narrow bandwidth CTCSS above 151.4Hz.\n"
-                   "Gives best rejection of adjacent codes but response is slower."},
-    {"cmbTxCtcss", kCbToneHelp},
-    {"lblCbCtcssTx", kCbToneHelp},
-    {"cmbTrawlTone", kTrawlToneHelp},
-    {"lblTrawlTone", kTrawlToneHelp},
-    {"gbCtcssMem", "Select from channels 1 - 80 for silent memory"},
-    {"lblCTCSSToneSet", kToneSetHelp},
-    {"cbCTCSSToneSet", kToneSetHelp},
+// Lists show their text on focus, labels and areas when pointed at.
+constexpr std::array<HelpText, 15> kHelp{{
+    {"chkEnableCbCtcss", "Enable CTCSS Operation", kOnBoth},
+    {"chkCtcssOnDup", "Enable CTCSS operation on Duplex channels (1-8)", kOnBoth},
+    {"chkCtcssNb",
+     "Enable automatic shift to narrow bandwidth CTCSS above 151.4Hz.\n"
+     "Gives best rejection of adjacent codes but response is slower.",
+     kOnBoth},
+    {"cmbTxCtcss", kCbToneHelp, kOnFocus},
+    {"lblCbCtcssTx", kCbToneHelp, kOnHover},
+    {"cmbTrawlTone", kTrawlToneHelp, kOnFocus},
+    {"lblTrawlTone", kTrawlToneHelp, kOnHover},
+    {"gbCtcssMem", "Select from channels 1 - 80 for silent memory", kOnHover},
+    {"lblCTCSSToneSet", kToneSetHelp, kOnHover},
+    {"cbCTCSSToneSet", kToneSetHelp, kOnFocus},
+    {"chkBusyLockout", nullptr, kOnBoth},
+    {"TfrmCtcss", nullptr, kOnHover},
+    {"OKBtn", nullptr, kOnHover},
+    {"CancelBtn", nullptr, kOnHover},
+    {"GroupBox1", nullptr, kOnHover},
 }};
 
 // Fills a tone list for the scheme, each item carrying the code it stores, and shows `code`.
@@ -60,7 +67,7 @@ int shownTone(const QComboBox& list) {
 
 } // namespace
 
-TfrmCtcss::TfrmCtcss(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmCtcss::TfrmCtcss(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmCtcss");
     setWindowTitle("CTCSS Setup");
 
@@ -71,8 +78,7 @@ TfrmCtcss::TfrmCtcss(AppContext& context, QWidget* parent) : QDialog(parent), ct
     layout->addWidget(createSilentMemory(), 1);
     const EditorFoot foot = addEditorFoot(*this, *layout);
     connect(foot.ok, &QPushButton::clicked, this, &TfrmCtcss::OKBtnClick);
-    help_ = new HelpPanel(*foot.memo, kHelp);
-    connectHelp();
+    HelpPanel::attach(*this, *foot.memo, kHelp);
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
 }
 
@@ -140,22 +146,6 @@ QGroupBox* TfrmCtcss::createSilentMemory() {
     buttons->addStretch();
     row->addLayout(buttons);
     return gbCtcssMem_;
-}
-
-void TfrmCtcss::connectHelp() {
-    help_->serveOnFocus({cmbTxCtcss_, chkCtcssOnDup_, chkEnableCbCtcss_, chkCtcssNb_,
-                         cbCTCSSToneSet_, cmbTrawlTone_, chkBusyLockout_});
-    help_->serveOnHover({this, findChild<QWidget*>("OKBtn"), findChild<QWidget*>("CancelBtn"),
-                         findChild<QWidget*>("GroupBox1"), lblCbCtcssTx_, lblCTCSSToneSet_,
-                         lblTrawlTone_, chkCtcssOnDup_, chkEnableCbCtcss_, chkCtcssNb_,
-                         chkBusyLockout_, gbCtcssMem_});
-}
-
-void TfrmCtcss::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmCtcss::FormShow() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/editors/CtcssSettings.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <vector>
 
 class QCheckBox;
@@ -14,12 +14,11 @@ class QPushButton;
 namespace kav {
 
 class AppContext;
-class HelpPanel;
 
 // "CTCSS Setup": CTCSS operation and its channels, the CTCSS/DCS tones of the CB channels and
 // the Trawl memory, the tone set and the Silent Channel Memory. Every showing loads them from
 // the image; OK stores them, Cancel stores nothing.
-class TfrmCtcss : public QDialog {
+class TfrmCtcss : public KavDialog {
     Q_OBJECT
 
 public:
@@ -28,14 +27,10 @@ public:
     static constexpr int kClientWidth = 626;
     static constexpr int kClientHeight = 473;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QGroupBox* createOptions();
     QGroupBox* createSilentMemory();
-    void connectHelp();
-    void FormShow();
+    void FormShow() override;
     void showTones();
     void OKBtnClick();
     void chkEnableCbCtcssClick();
@@ -45,7 +40,6 @@ private:
 
     AppContext& ctx_;
     CtcssSettings s_; // the working copy from showing to OK
-    HelpPanel* help_ = nullptr;
 
     QCheckBox* chkEnableCbCtcss_ = nullptr;
     QCheckBox* chkCtcssOnDup_ = nullptr;

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <array>
 
@@ -49,33 +48,53 @@ constexpr const char* kTimeoutHelp =
     "Set maximum transmit time (secs).\nNote: ACMA Class License requires this to be fitted to "
     "all radios.";
 
-constexpr std::array<const char*, 10> kMicControls{
-    "lblMicGain",    "editMicGain",      "udMicGain",     "lblUserMicGain", "editUserMicGain",
-    "udUserMicGain", "lblUserMicGaindB", "lblNetMicGain", "editNetMicGain", "lblNetMicGaindB"};
+// Controls show their text on focus, labels when pointed at.
+constexpr std::array<HelpText, 4> kContrastControls{{
+    {"lblLCDContrast", kContrastHelp, kOnHover},
+    {"edtLCDContrast", kContrastHelp, kOnFocus},
+    {"udLCDContrast", kContrastHelp, kOnFocus},
+    {"btnUpdateContrast", kContrastHelp, kOnFocus},
+}};
+constexpr std::array<HelpText, 10> kMicControls{{
+    {"lblMicGain", nullptr, kOnHover},
+    {"editMicGain", nullptr, kOnFocus},
+    {"udMicGain", nullptr, kOnFocus},
+    {"lblUserMicGain", nullptr, kOnHover},
+    {"editUserMicGain", nullptr, kOnFocus},
+    {"udUserMicGain", nullptr, kOnFocus},
+    {"lblUserMicGaindB", nullptr, kOnHover},
+    {"lblNetMicGain", nullptr, kOnHover},
+    {"editNetMicGain", nullptr, kOnFocus},
+    {"lblNetMicGaindB", nullptr, kOnHover},
+}};
 
 // The help tables, without and with the user mic gain (its lines only apply then).
 template <bool WithUser> const std::vector<HelpText>& helpTable() {
     static const std::vector<HelpText> table = [] {
         std::vector<HelpText> t{
-            {"chkPTT22_23", kPttHelp},
+            {"chkPTT22_23", kPttHelp, kOnFocus},
             {"chkAllowRxAudioMute",
-             "Check this option to enable mute by short press of volume knob button."},
+             "Check this option to enable mute by short press of volume knob button.", kOnFocus},
             {"chkAllowZeroMinVol",
-             "Check this option to allow minimum volume to be set to 0, i.e. off."},
-            {"chkEnaIntSpkr", "Enable radio base speaker, in addition to the microphone speaker."},
-            {"lblCBDisplay", "Select CB channel display option."},
-            {"cbCBDisplay", "Select CB channel display option."},
-            {"lblRxonlyDisplay", "Select Rx-only channel display option."},
-            {"cbRxonlyDisplay", "Select Rx-only channel display option."},
-            {"lblTime", kTimeoutHelp},
-            {"editTxTimeout", kTimeoutHelp},
+             "Check this option to allow minimum volume to be set to 0, i.e. off.", kOnFocus},
+            {"chkEnaIntSpkr", "Enable radio base speaker, in addition to the microphone speaker.",
+             kOnFocus},
+            {"lblCBDisplay", "Select CB channel display option.", kOnHover},
+            {"cbCBDisplay", "Select CB channel display option.", kOnFocus},
+            {"lblRxonlyDisplay", "Select Rx-only channel display option.", kOnHover},
+            {"cbRxonlyDisplay", "Select Rx-only channel display option.", kOnFocus},
+            {"lblTime", kTimeoutHelp, kOnHover},
+            {"editTxTimeout", kTimeoutHelp, kOnFocus},
         };
-        for (const char* c :
-             {"lblLCDContrast", "edtLCDContrast", "udLCDContrast", "btnUpdateContrast"}) {
-            t.push_back({c, kContrastHelp});
+        t.insert(t.end(), kContrastControls.begin(), kContrastControls.end());
+        for (HelpText line : kMicControls) {
+            line.text = WithUser ? kMicHelpWithUser : kMicHelp;
+            t.push_back(line);
         }
-        for (const char* c : kMicControls) {
-            t.push_back({c, WithUser ? kMicHelpWithUser : kMicHelp});
+        // Pointing at these clears the box.
+        for (const char* area : {"lblMicGaindB", "OKBtn", "CancelBtn", "GroupBox3",
+                                 "gbDisplayOptions", "gbTimeoutTimer", "TfrmOptions"}) {
+            t.push_back({area, nullptr, kOnHover});
         }
         return t;
     }();
@@ -113,7 +132,7 @@ UpDown* spinRow(QWidget* parent, QHBoxLayout& row, const char* editName, const c
 
 } // namespace
 
-TfrmOptions::TfrmOptions(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmOptions::TfrmOptions(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmOptions");
     setWindowTitle("Radio Options");
 
@@ -136,8 +155,7 @@ TfrmOptions::TfrmOptions(AppContext& context, QWidget* parent) : QDialog(parent)
     const EditorFoot foot = addEditorFoot(*this, *layout);
     foot.memo->setObjectName("memoHelptext");
     connect(foot.ok, &QPushButton::clicked, this, &TfrmOptions::OKBtnClick);
-    help_ = new HelpPanel(*foot.memo, helpTable<false>());
-    connectHelp();
+    help_ = HelpPanel::attach(*this, *foot.memo, helpTable<false>());
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
 
     // While the contrast goes to the radio every control but Cancel waits; closing cancels it.
@@ -321,35 +339,6 @@ QGroupBox* TfrmOptions::createOtherOptions() {
         column->addWidget(box);
     }
     return group;
-}
-
-void TfrmOptions::connectHelp() {
-    std::vector<QWidget*> focus;
-    std::vector<QWidget*> hover;
-    for (const HelpText& h : helpTable<true>()) {
-        QWidget* control = findChild<QWidget*>(h.control);
-        if (control == nullptr) {
-            continue;
-        }
-        (qobject_cast<QLabel*>(control) != nullptr ? hover : focus).push_back(control);
-    }
-    for (const char* name : {"lblMicGaindB", "lblUserMicGaindB", "lblNetMicGaindB"}) {
-        hover.push_back(findChild<QWidget*>(name));
-    }
-    for (const char* name :
-         {"OKBtn", "CancelBtn", "GroupBox3", "gbDisplayOptions", "gbTimeoutTimer"}) {
-        hover.push_back(findChild<QWidget*>(name));
-    }
-    hover.push_back(this);
-    help_->serveOnFocus(focus);
-    help_->serveOnHover(hover);
-}
-
-void TfrmOptions::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmOptions::showMicGain(const OptionsSettings& s) {

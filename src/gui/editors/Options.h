@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/editors/OptionsSettings.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/RadioCalls.h"
 
-#include <QDialog>
 #include <memory>
 
 class QCheckBox;
@@ -23,7 +23,7 @@ class UpDown;
 // "Radio Options": display, audio, microphone, key and channel options. Every showing loads
 // them from the image; OK stores them; "Write contrast" writes the LCD contrast to the radio
 // at once, whatever OK or Cancel do later.
-class TfrmOptions : public QDialog {
+class TfrmOptions : public KavDialog {
     Q_OBJECT
 
 public:
@@ -32,9 +32,6 @@ public:
     static constexpr int kClientWidth = 582;
     static constexpr int kClientHeight = 547;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QGroupBox* createGeneralOptions();
     QGroupBox* createMicGain();
@@ -42,8 +39,7 @@ private:
     QGroupBox* createDisplayOptions();
     QGroupBox* createTimeout();
     QGroupBox* createOtherOptions();
-    void connectHelp();
-    void FormShow();
+    void FormShow() override;
     void showMicGain(const OptionsSettings& s);
     void OKBtnClick();
     void btnUpdateContrastClick();

@@ -1,6 +1,8 @@
 #include "gui/editors/Rxchdata.h"
 
 #include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/Popups.h"
 #include "gui/editors/Rxchedit.h"
 
@@ -9,7 +11,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -49,15 +50,10 @@ protected:
     }
 };
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
-TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent)
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmRxChData");
     setWindowTitle("Channel Data");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -121,10 +117,10 @@ TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent) : QDialog(paren
         popUpMenu_->popup(sgRxChEdit_->viewport()->mapToGlobal(at));
     });
 
-    auto* btnAdd = makeButton(this, "btnAdd", "Add");
-    auto* btnEdit = makeButton(this, "btnEdit", "Edit");
-    auto* btnDelete = makeButton(this, "btnDelete", "Delete");
-    btnClearAll_ = makeButton(this, "btnClearAll", "Clear All");
+    auto* btnAdd = newButton(this, "btnAdd", "Add", EnterKey::PressesFocused);
+    auto* btnEdit = newButton(this, "btnEdit", "Edit", EnterKey::PressesFocused);
+    auto* btnDelete = newButton(this, "btnDelete", "Delete", EnterKey::PressesFocused);
+    btnClearAll_ = newButton(this, "btnClearAll", "Clear All", EnterKey::PressesFocused);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
@@ -140,18 +136,11 @@ TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent) : QDialog(paren
     memo1_->setObjectName("Memo1");
     memo1_->setReadOnly(true);
     memo1_->setFixedHeight(64);
-    auto* btnOK = makeButton(this, "btnOK", "OK");
-    auto* btnCancel = makeButton(this, "btnCancel", "Cancel");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* closing = new QVBoxLayout;
-    closing->addWidget(btnOK);
-    closing->addWidget(btnCancel);
-    closing->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(memo1_, 1);
-    bottom->addLayout(closing);
+    const FootButtons foot =
+        addOkCancel(*this, *bottom, {.okName = "btnOK", .cancelName = "btnCancel"});
+    connect(foot.ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 8, 6, 8);
@@ -167,13 +156,6 @@ TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent) : QDialog(paren
 }
 
 TfrmRxChData::~TfrmRxChData() = default;
-
-void TfrmRxChData::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
-}
 
 // Every showing starts again from the image: what Cancel dropped last time is gone.
 void TfrmRxChData::FormShow() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/editors/RxChannelSettings.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <memory>
 
 class QMenu;
@@ -18,7 +18,7 @@ class TfrmRxChEdit;
 
 // "Channel Data": the receive-only channels of one bank in a grid, added, edited and deleted
 // in a working table that OK stores into the image and Cancel drops.
-class TfrmRxChData : public QDialog {
+class TfrmRxChData : public KavDialog {
     Q_OBJECT
 
 public:
@@ -31,11 +31,8 @@ public:
     const RxChannelSettings& settings() const { return settings_; }
     int shownBank() const { return bank_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void fillGrid(int selectChannel = 0);
     void tcBanksChange(int index);
     void btnAddClick();

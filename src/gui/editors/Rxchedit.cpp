@@ -1,6 +1,7 @@
 #include "gui/editors/Rxchedit.h"
 
 #include "core/editors/RxChannelSettings.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 
 #include <QAbstractSpinBox>
@@ -63,13 +64,12 @@ QString frequencyText(std::uint32_t hz) {
 
 } // namespace
 
-TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
+TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : KavDialog(parent) {
     setObjectName("frmRxChEdit");
     setWindowTitle("Add Channel");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    editFreq_ = new QLineEdit(this);
-    editFreq_->setObjectName("editFreq");
+    editFreq_ = newEdit(this, "editFreq");
     editFreq_->setMaxLength(kFreqLength);
     // Digits and the decimal point only; Enter is taken by eventFilter.
     editFreq_->setValidator(
@@ -80,15 +80,11 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
     udFreq_->onStep = [this](bool up) {
         udFreqChangingEx(up);
     };
-    cbChannel_ = new QComboBox(this);
-    cbChannel_->setObjectName("cbChannel");
-    editChannel_ = new QLineEdit(this);
-    editChannel_->setObjectName("editChannel");
+    cbChannel_ = newDropDownList(this, "cbChannel");
+    editChannel_ = newEdit(this, "editChannel");
     editChannel_->setReadOnly(true);
-    lblAlphaTag_ = new QLabel("AlphaTag", this);
-    lblAlphaTag_->setObjectName("lblAlphaTag");
-    editAlphaTag_ = new QLineEdit(this);
-    editAlphaTag_->setObjectName("editAlphaTag");
+    lblAlphaTag_ = newLabel(this, "lblAlphaTag", "AlphaTag");
+    editAlphaTag_ = newEdit(this, "editAlphaTag");
     editAlphaTag_->setMaxLength(kAlphaTagLength);
     editAlphaTag_->setValidator(new AlphaTagValidator(editAlphaTag_));
 
@@ -102,7 +98,7 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
-    grid->addWidget(new QLabel("Freq:", this), 0, 0);
+    grid->addWidget(newLabel(this, QString(), "Freq:"), 0, 0);
     auto* freqRow = new QHBoxLayout;
     freqRow->setSpacing(0);
     editFreq_->setFixedWidth(84);
@@ -111,10 +107,10 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
     freqRow->addWidget(editFreq_);
     freqRow->addWidget(udFreq_);
     freqRow->addSpacing(6);
-    freqRow->addWidget(new QLabel("MHz", this));
+    freqRow->addWidget(newLabel(this, QString(), "MHz"));
     freqRow->addStretch();
     grid->addLayout(freqRow, 0, 1);
-    grid->addWidget(new QLabel("Channel:", this), 1, 0);
+    grid->addWidget(newLabel(this, QString(), "Channel:"), 1, 0);
     auto* channelRow = new QHBoxLayout;
     cbChannel_->setFixedWidth(64);
     editChannel_->setFixedWidth(64);
@@ -130,27 +126,21 @@ TfrmRxChEdit::TfrmRxChEdit(bool alphaTags, QWidget* parent) : QDialog(parent) {
     int row = 4;
     grid->setRowMinimumHeight(3, 2);
     for (const auto& [box, names] : boxes) {
-        *box = new QCheckBox(names.second, this);
-        (*box)->setObjectName(names.first);
+        *box = newCheckBox(this, names.first, names.second);
         grid->addWidget(*box, row++, 1);
     }
     grid->setRowStretch(row, 1);
 
-    auto* btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    auto* btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    // No default button: Enter in a field never closes the window.
+    const FootButtons foot = addOkCancel(*this, *layout,
+                                         {.okName = "btnOK",
+                                          .cancelName = "btnCancel",
+                                          .orientation = Qt::Horizontal,
+                                          .okIsDefault = false});
+    connect(foot.ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
 
     lblAlphaTag_->setVisible(alphaTags);
     editAlphaTag_->setVisible(alphaTags);

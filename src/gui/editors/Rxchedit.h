@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/Eeprom.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <vector>
 
 class QCheckBox;
@@ -15,7 +15,7 @@ namespace kav {
 class FrequencySpin;
 
 // "Add Channel" / "Edit Channel": one receive-only channel's frequency, name and memberships.
-class TfrmRxChEdit : public QDialog {
+class TfrmRxChEdit : public KavDialog {
     Q_OBJECT
 
 public:

@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,21 +28,33 @@ constexpr int kSkipTimeStep = 10;
 constexpr int kSkipTimeTextLength = 6;
 constexpr int kPriorityRowsShown = 10;
 
-constexpr std::array<HelpText, 9> kHelp{{
-    {"lblRecallM1",
-     "Set the priority channel. Used in group scan and also with the priority button"},
-    {"cmbRecallM1",
-     "Set the priority channel. Used in group scan and also with the priority button"},
-    {"lblPriCheck", "Number of channels scanned before the priority channel is checked"},
-    {"cmbPriChkRate", "Number of channels scanned before the priority channel is checked"},
-    {"chk3Beep", "During group scan if held on a scan channel and during that period, priority "
-                 "channel becomes active then switch over to priority channel and generate "
-                 "triple beep"},
-    {"chkGS_PTT_EXIT", "While held on a scan channel while scanning in Group Scan, a press of "
-                       "PTT will cause transmit on priority channel."},
-    {"lblScanMemory", "Set radio scan memory"},
-    {"cbScanMemory", "Set radio scan memory"},
-    {"gbDuplex", "Select from channels 1 - 8 for duplex operation"},
+constexpr const char* kPriorityHelp =
+    "Set the priority channel. Used in group scan and also with the priority button";
+constexpr const char* kCheckRateHelp =
+    "Number of channels scanned before the priority channel is checked";
+constexpr const char* kScanMemoryHelp = "Set radio scan memory";
+
+// Lists show their text on focus, labels and areas when pointed at.
+constexpr std::array<HelpText, 13> kHelp{{
+    {"lblRecallM1", kPriorityHelp, kOnHover},
+    {"cmbRecallM1", kPriorityHelp, kOnFocus},
+    {"lblPriCheck", kCheckRateHelp, kOnHover},
+    {"cmbPriChkRate", kCheckRateHelp, kOnFocus},
+    {"chk3Beep",
+     "During group scan if held on a scan channel and during that period, priority channel "
+     "becomes active then switch over to priority channel and generate triple beep",
+     kOnBoth},
+    {"chkGS_PTT_EXIT",
+     "While held on a scan channel while scanning in Group Scan, a press of PTT will cause "
+     "transmit on priority channel.",
+     kOnBoth},
+    {"lblScanMemory", kScanMemoryHelp, kOnHover},
+    {"cbScanMemory", kScanMemoryHelp, kOnFocus},
+    {"gbDuplex", "Select from channels 1 - 8 for duplex operation", kOnHover},
+    {"TfrmScan", nullptr, kOnHover},
+    {"OKBtn", nullptr, kOnHover},
+    {"CancelBtn", nullptr, kOnHover},
+    {"gbScanOptions", nullptr, kOnHover},
 }};
 
 // The pages of the three scan memories, in the order of ScanSettings::memories.
@@ -67,7 +78,7 @@ constexpr int kTrawlPage = 2;
 
 } // namespace
 
-TfrmScan::TfrmScan(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmScan::TfrmScan(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmScan");
     setWindowTitle("Scan and Duplex settings");
 
@@ -91,11 +102,7 @@ TfrmScan::TfrmScan(AppContext& context, QWidget* parent) : QDialog(parent), ctx_
     chkUserModNSMem_->hide();
     chkUserModScanMode_->hide();
 
-    help_ = new HelpPanel(*foot.memo, kHelp);
-    help_->serveOnFocus({chk3Beep_, chkGS_PTT_EXIT_, cbScanMemory_, cmbRecallM1_, cmbPriChkRate_});
-    help_->serveOnHover({this, foot.ok, foot.cancel, options, duplex,
-                         findChild<QLabel*>("lblPriCheck"), findChild<QLabel*>("lblRecallM1"),
-                         lblScanMemory_, chk3Beep_, chkGS_PTT_EXIT_});
+    HelpPanel::attach(*this, *foot.memo, kHelp);
 }
 
 void TfrmScan::createScanOptions(QWidget* group) {
@@ -212,13 +219,6 @@ void TfrmScan::createPages() {
         column->addLayout(buttons);
         pcScanMem_->addTab(page, row.caption);
     }
-}
-
-void TfrmScan::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmScan::FormShow() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/editors/ScanSettings.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <array>
 #include <vector>
 
@@ -16,27 +16,25 @@ class QTabWidget;
 namespace kav {
 
 class AppContext;
-class HelpPanel;
 class UpDown;
 
 // "Scan and Duplex settings": priority channel, group-scan options, the scan memory in use,
 // skip time, duplex channels and the channels of the three scan memories. Every showing loads
 // from the image; OK stores into it; Cancel stores nothing.
-class TfrmScan : public QDialog {
+class TfrmScan : public KavDialog {
     Q_OBJECT
 
 public:
     explicit TfrmScan(AppContext& context, QWidget* parent = nullptr);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createScanOptions(QWidget* group);
     void createDuplex(QWidget* group);
     void createPages();
-    void FormShow();
+    void FormShow() override;
     void OKBtnClick();
     void btnScanMemSelectAllClick(const std::vector<QCheckBox*>& boxes, bool checked);
     void edtScanSkipTimeEnter();
@@ -60,7 +58,6 @@ private:
     std::array<std::vector<QCheckBox*>, ScanSettings::kMemoryCount> memories_;
     std::array<QRadioButton*, 2> groupScan_{}; // rbGS1, rbGS2
     std::array<QRadioButton*, 2> openScan_{};  // rbOS1, rbOS2
-    HelpPanel* help_ = nullptr;
 };
 
 } // namespace kav

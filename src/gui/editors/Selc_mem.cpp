@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,7 +28,10 @@ constexpr int kTagColumn = 2;
 constexpr std::array<const char*, 3> kHeadings{"Mem", "Selcall", "Alpha Tag"};
 
 // The help box is never given a text; pointing at OK or Cancel clears it.
-constexpr std::array<HelpText, 0> kHelp{};
+constexpr std::array<HelpText, 2> kHelp{{
+    {"OKBtn", nullptr, kOnHover},
+    {"CancelBtn", nullptr, kOnHover},
+}};
 
 // The cell editors: a code cell holds N positions, blank where empty, and takes only selcall
 // digits; a name cell takes up to five characters a name can store.
@@ -84,7 +86,7 @@ QTableWidgetItem* fixedCell(const QString& text) {
 } // namespace
 
 TfrmSelcallIdents::TfrmSelcallIdents(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context) {
+    : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmSelcallIdents");
     setWindowTitle("Selcall Memory");
 
@@ -122,19 +124,11 @@ TfrmSelcallIdents::TfrmSelcallIdents(AppContext& context, QWidget* parent)
     const EditorFoot foot = addEditorFoot(*this, *layout);
     connect(foot.ok, &QPushButton::clicked, this, &TfrmSelcallIdents::OKBtnClick);
     setFixedSize(kClient.expandedTo(minimumSizeHint())); // a larger desktop font needs room
-    help_ = new HelpPanel(*foot.memo, kHelp);
-    help_->serveOnHover({foot.ok, foot.cancel});
+    HelpPanel::attach(*this, *foot.memo, kHelp);
 }
 
 void TfrmSelcallIdents::setIdentLength(int length) {
     identLength_ = clampIdentLength(length);
-}
-
-void TfrmSelcallIdents::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmSelcallIdents::FormShow() {

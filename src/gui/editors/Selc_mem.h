@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/editors/SelcallMemories.h"
-
-#include <QDialog>
+#include "gui/common/KavDialog.h"
 
 class QPushButton;
 class QTableWidget;
@@ -10,12 +9,11 @@ class QTableWidget;
 namespace kav {
 
 class AppContext;
-class HelpPanel;
 
 // "Selcall Memory": the ten selcall memories, each a code of which the last N digits are shown
 // and edited, and a five-character name. Opened from the Selcall editor, which sets N first.
 // OK writes all ten into the image at once; Cancel writes nothing.
-class TfrmSelcallIdents : public QDialog {
+class TfrmSelcallIdents : public KavDialog {
     Q_OBJECT
 
 public:
@@ -25,11 +23,8 @@ public:
     void setIdentLength(int length);
     int identLength() const { return identLength_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void OKBtnClick();
     void btnClearClick();
     void fillGrid();
@@ -39,7 +34,6 @@ private:
     SelcallMemories memories_; // the working table between showing and OK
     QTableWidget* sgSelcallMemory_ = nullptr;
     QPushButton* btnClear_ = nullptr;
-    HelpPanel* help_ = nullptr;
 };
 
 } // namespace kav

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -27,41 +26,51 @@ namespace {
 constexpr QSize kClient(674, 694);
 constexpr int kLeadInDelayStep = 100;
 
-constexpr std::array<HelpText, 25> kHelp{{
-    {"blbRadioIdent", "Selcall Ident of this radio."},
-    {"MaskEditRadioIdent", "Selcall Ident of this radio."},
-    {"chkAlertIndividualCall",
-     "Select alarm tone for received calls that match own selcall ident."},
-    {"chkAlertGroupCall", "Select alarm tone for received group calls."},
-    {"lblAlertDuration", "Set timeout for alarm tone."},
-    {"chkBeepAckEnable", "Enable the transmit beep acknowledge tones"},
-    {"chkBeepAlarms", "Beep indefinitely at slow beep rate after the selcall alert ends."},
-    {"chkUnmuteOnSelcall", "Clear QUIET mode if valid selcall received."},
-    {"chkReenterQuiet", "If no keypress or PTT occurs after receiving a selcall during the alert "
-                        "time, then re-enter QUIET at end of alert duration."},
-    {"chkAcceptGroupCalls", "Enable radio to respond to received group calls."},
-    {"lblRxGroupSize", "Set range of selcalls accepted as group calls."},
-    {"chkAppendAni", "Append radio's own ident to transmitted selcalls.  The last N-digits of own "
-                     "ident are appended, where N is  the Appended ANI Length value."},
-    {"chkLeadInDelay", "Turn carrier on for short period before start of selcall transmission."},
-    {"chkLead_In_Tone", "Enable the first tone of the selcall to be sent during the lead-in delay"},
-    {"lblLeadInDelayl", "Set the lead-in tone length."},
-    {"editLeadInDelay", "Set the lead-in tone length."},
-    {"chkSendGroupCalls", "Enable editing and transmission of group calls"},
-    {"lblTxGroupSize", "Set selcall transmit group call size."},
-    {"chkUserModifyOwnIdent", "Enable user to modify radio's own selcall ident.  Radio's selcall "
-                              "ident appears as Selcall Memory 41."},
-    {"editUserModifyMemory", "Selcall memory can be edited by the user.  "},
-    {"lblTonePeriod", "Select tone period (40ms recommended)."},
-    {"btnSelcallMem", "Edit Selcall memories."},
-    {"gbQuietMem", "Select from CH 1-80 for Selcall Quiet Memory"},
-    {"OKBtn", "Save and exit."},
-    {"CancelBtn", "Exit without saving."},
+// Every control named here shows its text when pointed at; two also on focus.
+constexpr std::array<HelpText, 29> kHelp{{
+    {"blbRadioIdent", "Selcall Ident of this radio.", kOnHover},
+    {"MaskEditRadioIdent", "Selcall Ident of this radio.", kOnHover},
+    {"chkAlertIndividualCall", "Select alarm tone for received calls that match own selcall ident.",
+     kOnHover},
+    {"chkAlertGroupCall", "Select alarm tone for received group calls.", kOnHover},
+    {"lblAlertDuration", "Set timeout for alarm tone.", kOnHover},
+    {"chkBeepAckEnable", "Enable the transmit beep acknowledge tones", kOnHover},
+    {"chkBeepAlarms", "Beep indefinitely at slow beep rate after the selcall alert ends.",
+     kOnHover},
+    {"chkUnmuteOnSelcall", "Clear QUIET mode if valid selcall received.", kOnHover},
+    {"chkReenterQuiet",
+     "If no keypress or PTT occurs after receiving a selcall during the alert "
+     "time, then re-enter QUIET at end of alert duration.",
+     kOnHover},
+    {"chkAcceptGroupCalls", "Enable radio to respond to received group calls.", kOnBoth},
+    {"lblRxGroupSize", "Set range of selcalls accepted as group calls.", kOnHover},
+    {"chkAppendAni",
+     "Append radio's own ident to transmitted selcalls.  The last N-digits of own "
+     "ident are appended, where N is  the Appended ANI Length value.",
+     kOnHover},
+    {"chkLeadInDelay", "Turn carrier on for short period before start of selcall transmission.",
+     kOnHover},
+    {"chkLead_In_Tone", "Enable the first tone of the selcall to be sent during the lead-in delay",
+     kOnHover},
+    {"lblLeadInDelayl", "Set the lead-in tone length.", kOnHover},
+    {"editLeadInDelay", "Set the lead-in tone length.", kOnBoth},
+    {"chkSendGroupCalls", "Enable editing and transmission of group calls", kOnHover},
+    {"lblTxGroupSize", "Set selcall transmit group call size.", kOnHover},
+    {"chkUserModifyOwnIdent",
+     "Enable user to modify radio's own selcall ident.  Radio's selcall "
+     "ident appears as Selcall Memory 41.",
+     kOnHover},
+    {"editUserModifyMemory", "Selcall memory can be edited by the user.  ", kOnHover},
+    {"lblTonePeriod", "Select tone period (40ms recommended).", kOnHover},
+    {"btnSelcallMem", "Edit Selcall memories.", kOnHover},
+    {"gbQuietMem", "Select from CH 1-80 for Selcall Quiet Memory", kOnHover},
+    {"OKBtn", "Save and exit.", kOnHover},
+    {"CancelBtn", "Exit without saving.", kOnHover},
+    {"GroupBox2", nullptr, kOnHover},
+    {"GroupBox3", nullptr, kOnHover},
+    {"gbGeneralOptions", nullptr, kOnHover},
+    {"Panel2", nullptr, kOnHover},
 }};
-
-// Group boxes and panels that clear the help box when pointed at.
-constexpr std::array<const char*, 4> kPlainAreas{"GroupBox2", "GroupBox3", "gbGeneralOptions",
-                                                 "Panel2"};
 
 QComboBox* groupSizeList(QWidget* parent, const char* name) {
     QComboBox* list = newDropDownList(parent, name);
@@ -97,7 +106,7 @@ UpDown* addSpinner(QGridLayout& grid, int row, int column, QLineEdit* edit, cons
 
 } // namespace
 
-TfrmSelcall::TfrmSelcall(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmSelcall::TfrmSelcall(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmSelcall");
     setWindowTitle("Selcall Options");
 
@@ -115,16 +124,7 @@ TfrmSelcall::TfrmSelcall(AppContext& context, QWidget* parent) : QDialog(parent)
     connect(foot.ok, &QPushButton::clicked, this, &TfrmSelcall::OKBtnClick);
     setFixedSize(kClient.expandedTo(minimumSizeHint())); // a larger desktop font needs room
 
-    help_ = new HelpPanel(*foot.memo, kHelp);
-    help_->serveOnFocus({chkAcceptGroupCalls_, editLeadInDelay_});
-    std::vector<QWidget*> pointed;
-    for (const HelpText& h : kHelp) {
-        pointed.push_back(findChild<QWidget*>(h.control));
-    }
-    for (const char* area : kPlainAreas) {
-        pointed.push_back(findChild<QWidget*>(area));
-    }
-    help_->serveOnHover(pointed);
+    HelpPanel::attach(*this, *foot.memo, kHelp);
 }
 
 TfrmSelcall::~TfrmSelcall() = default;
@@ -265,13 +265,6 @@ QWidget* TfrmSelcall::createQuietMemory() {
     buttons->addStretch();
     row->addLayout(buttons);
     return group;
-}
-
-void TfrmSelcall::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmSelcall::FormShow() {

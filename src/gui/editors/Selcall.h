@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/editors/SelcallSettings.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <memory>
 #include <vector>
 
@@ -14,14 +14,13 @@ class QLineEdit;
 namespace kav {
 
 class AppContext;
-class HelpPanel;
 class TfrmSelcallIdents;
 class UpDown;
 
 // "Selcall Options": the radio's own ident and name, receive and transmit options, group
 // calls, the user's permissions, the tone period (engineering builds) and the Quiet Memory.
 // "Edit Selcall Memories" opens the selcall memory editor, whose OK writes on its own.
-class TfrmSelcall : public QDialog {
+class TfrmSelcall : public KavDialog {
     Q_OBJECT
 
 public:
@@ -31,16 +30,13 @@ public:
     // The selcall memory editor once it was opened (nullptr before).
     TfrmSelcallIdents* selcallIdents() const { return frmSelcallIdents_.get(); }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* createIdentPanel();
     QWidget* createReceiveOptions();
     QWidget* createTransmitOptions();
     QWidget* createGeneralOptions();
     QWidget* createQuietMemory();
-    void FormShow();
+    void FormShow() override;
     void OKBtnClick();
     void btnSelcallMemClick();
 
@@ -70,7 +66,6 @@ private:
     QComboBox* comboTonePeriod_ = nullptr;
     std::vector<QWidget*> tonePeriodControls_;
     std::vector<QCheckBox*> quiet_;
-    HelpPanel* help_ = nullptr;
     std::unique_ptr<TfrmSelcallIdents> frmSelcallIdents_; // made on first use, kept
 };
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -38,7 +37,7 @@ UpDown* addSpinEdit(QWidget* parent, QHBoxLayout& row, QLineEdit*& edit, const c
 
 } // namespace
 
-TfrmSquelch::TfrmSquelch(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmSquelch::TfrmSquelch(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("TfrmSquelch");
     setWindowTitle("Squelch");
 
@@ -50,16 +49,13 @@ TfrmSquelch::TfrmSquelch(AppContext& context, QWidget* parent) : QDialog(parent)
     groups->addWidget(createTimingGroup(), 1);
     layout->addLayout(groups, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    QPushButton* ok = newButton(this, "btnOK", "OK");
-    ok->setDefault(true);
-    QPushButton* cancel = newButton(this, "btnCancel", "Cancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TfrmSquelch::btnOKClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const FootButtons foot = addOkCancel(*this, *layout,
+                                         {.okName = "btnOK",
+                                          .cancelName = "btnCancel",
+                                          .orientation = Qt::Horizontal,
+                                          .okTakesEnter = false,
+                                          .cancelTakesEnter = false});
+    connect(foot.ok, &QPushButton::clicked, this, &TfrmSquelch::btnOKClick);
 
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
 }
@@ -98,13 +94,6 @@ QGroupBox* TfrmSquelch::createTimingGroup() {
     udMuteOpen_ = addRow(1, "Minimum Mute Open Time:", editMuteOpen_, "editMuteOpen", "udMuteOpen",
                          SquelchSettings::kMaxMinOpenMs, SquelchSettings::kMinOpenStepMs);
     return group;
-}
-
-void TfrmSquelch::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmSquelch::FormShow() {

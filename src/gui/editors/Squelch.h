@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/editors/SquelchSettings.h"
-
-#include <QDialog>
+#include "gui/common/KavDialog.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -14,7 +13,7 @@ class UpDown;
 
 // "Squelch": the squelch level and the two mute timings. Every showing loads them from the
 // image; OK stores them, Cancel stores nothing.
-class TfrmSquelch : public QDialog {
+class TfrmSquelch : public KavDialog {
     Q_OBJECT
 
 public:
@@ -23,13 +22,10 @@ public:
     static constexpr int kClientWidth = 422;
     static constexpr int kClientHeight = 170;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QGroupBox* createLevelGroup();
     QGroupBox* createTimingGroup();
-    void FormShow();
+    void FormShow() override;
     void btnOKClick();
 
     AppContext& ctx_;

@@ -1,6 +1,7 @@
 #include "gui/report/Report.h"
 
 #include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -29,18 +29,6 @@ QFont reportFont(int pointSize) {
     return font;
 }
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // A name for a saved or printed report: beside the .mem file it describes, if any.
 QString suggestedPath(const std::string& memFile, const char* suffix) {
     if (memFile.empty()) {
@@ -52,7 +40,7 @@ QString suggestedPath(const std::string& memFile, const char* suffix) {
 
 } // namespace
 
-TfrmReport::TfrmReport(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmReport::TfrmReport(AppContext& context, QWidget* parent) : KavDialog(parent), ctx_(context) {
     setObjectName("frmReport");
     setWindowTitle("Report");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -77,9 +65,9 @@ TfrmReport::TfrmReport(AppContext& context, QWidget* parent) : QDialog(parent), 
     memo_report_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_report_->setFont(reportFont(kPrintPointSize));
 
-    chkCalibration_ = makeCheck(this, "chkCalibration", "Calibration Area");
-    chkRxChannels_ = makeCheck(this, "chkRxChannels", "Receive-only Channels");
-    chkSelcallMem_ = makeCheck(this, "chkSelcallMem", "Selcall Memory");
+    chkCalibration_ = newCheckBox(this, "chkCalibration", "Calibration Area");
+    chkRxChannels_ = newCheckBox(this, "chkRxChannels", "Receive-only Channels");
+    chkSelcallMem_ = newCheckBox(this, "chkSelcallMem", "Selcall Memory");
     auto* checks = new QHBoxLayout;
     checks->setSpacing(16);
     for (QCheckBox* box : {chkCalibration_, chkRxChannels_, chkSelcallMem_}) {
@@ -87,16 +75,15 @@ TfrmReport::TfrmReport(AppContext& context, QWidget* parent) : QDialog(parent), 
     }
     checks->addStretch();
 
-    auto* btnCreate = makeButton(this, "btnCreate", "Update");
-    auto* btnPrint = makeButton(this, "btnPrint", "Print");
-    auto* btnClose = makeButton(this, "btnClose", "Close");
+    auto* btnCreate = newButton(this, "btnCreate", "Update");
+    auto* btnPrint = newButton(this, "btnPrint", "Print");
+    auto* btnClose = newButton(this, "btnClose", "Close");
     connect(btnCreate, &QPushButton::clicked, this, [this] { btnCreateClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {btnCreate, btnPrint, btnClose}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
 
@@ -113,13 +100,6 @@ TfrmReport::TfrmReport(AppContext& context, QWidget* parent) : QDialog(parent), 
 }
 
 TfrmReport::~TfrmReport() = default;
-
-void TfrmReport::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-    QDialog::showEvent(event);
-}
 
 void TfrmReport::FormShow() {
     chkRxChannels_->setVisible(reportOffersRxChannels(ctx_.models(), ctx_.config()));

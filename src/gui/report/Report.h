@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/workflow/ReportText.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace kav {
 class AppContext;
 
 // "Report": the configuration in the image as text, to read, print or save.
-class TfrmReport : public QDialog {
+class TfrmReport : public KavDialog {
     Q_OBJECT
 
 public:
@@ -31,11 +31,8 @@ public:
     // the printer could not be started.
     bool printReport(QPrinter& printer) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void btnCreateClick();
     void btnPrintClick();
     void mnuSaveClick();

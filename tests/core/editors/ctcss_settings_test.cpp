@@ -8,9 +8,9 @@
 namespace kav {
 namespace {
 
-using test::changedBytes;
 using test::modelsFor;
 using test::qm2200;
+using test::storeEdited;
 
 constexpr int kNoFirmware = -1;
 constexpr int kExtendedNumbering = 0x00; // "Options-5" bit 7 clear
@@ -38,23 +38,7 @@ EEPROM ctcssImage(int options5, int cbTone, int trawlTone) {
     return image;
 }
 
-struct Stored {
-    CtcssSettings loaded;
-    std::map<int, int> changed;
-};
-
-// Load, `edit`, store: what loaded and the bytes that changed.
-template <typename Edit>
-Stored storeEdited(EEPROM& image, Edit edit, int firmwareMajor = kNoFirmware,
-                   const BuildConfig& config = BuildConfig::delivered()) {
-    const EEPROM before = image;
-    const TradioInfo models = modelsFor(config.buildProductId);
-    CtcssSettings s = CtcssSettings::load(image, models, config, firmwareMajor);
-    const CtcssSettings loaded = s;
-    edit(s);
-    store(s, image, models);
-    return {loaded, changedBytes(before, image)};
-}
+using Stored = test::Edited<CtcssSettings>;
 
 // The item a tone list shows for a code, as the dialog picks it.
 int shownItem(const CtcssSettings& s, int code) {
@@ -153,8 +137,8 @@ TEST(CtcssSettingsTest, TonesLoadShowAndStoreBackPerScheme) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Options-5 " << c.options5 << ", code " << c.stored);
         EEPROM image = ctcssImage(c.options5, c.stored, c.stored);
-        const Stored result = storeEdited(
-            image, [](CtcssSettings&) {}, 2);
+        const Stored result =
+            storeEdited<CtcssSettings>(image, {.firmwareMajor = 2}, [](CtcssSettings&) {});
         const int item = shownItem(result.loaded, result.loaded.cbTone);
         EXPECT_EQ(item, c.shownItem);
         EXPECT_EQ(toneChoices(result.loaded.scheme, result.loaded.cbTone)[item].text, c.text);
@@ -168,11 +152,11 @@ TEST(CtcssSettingsTest, TonesLoadShowAndStoreBackPerScheme) {
 // receive tone follows the transmit tone, and bit 7 says which numbering the image now uses.
 TEST(CtcssSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
     EEPROM typical = ctcssImage(0x35, 39, 60);
-    EXPECT_TRUE(storeEdited(typical, [](CtcssSettings&) {}).changed.empty());
+    EXPECT_TRUE(storeEdited<CtcssSettings>(typical, [](CtcssSettings&) {}).changed.empty());
 
     EEPROM erased = test::erasedImage();
     erased.setWord(0, 0x2200);
-    EXPECT_EQ(storeEdited(erased, [](CtcssSettings&) {}).changed,
+    EXPECT_EQ(storeEdited<CtcssSettings>(erased, [](CtcssSettings&) {}).changed,
               (std::map<int, int>{{qm2200(kVarTxCtcssTone), 0},
                                   {qm2200(kVarRxCtcssTone), 0},
                                   {qm2200(kVarTrawlCtcssTone), 0}}));
@@ -193,7 +177,7 @@ TEST(CtcssSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
                 expected[qm2200(variable)] = code;
             }
         }
-        EXPECT_EQ(storeEdited(odd, [](CtcssSettings&) {}).changed, expected);
+        EXPECT_EQ(storeEdited<CtcssSettings>(odd, [](CtcssSettings&) {}).changed, expected);
     }
 }
 
@@ -202,8 +186,8 @@ TEST(CtcssSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
 TEST(CtcssSettingsTest, NewFirmwareMovesALegacyImageToTheExtendedNumbering) {
     for (int options5 : {kLegacy38, kLegacy50}) {
         EEPROM image = ctcssImage(options5, 5, 0);
-        const Stored result = storeEdited(
-            image, [](CtcssSettings&) {}, 3);
+        const Stored result =
+            storeEdited<CtcssSettings>(image, {.firmwareMajor = 3}, [](CtcssSettings&) {});
         EXPECT_EQ(result.loaded.scheme, ToneScheme::Extended);
         EXPECT_EQ(result.changed, (std::map<int, int>{{qm2200(kVarOptions5), options5 & ~0x80}}));
     }
@@ -228,7 +212,7 @@ TEST(CtcssSettingsTest, ChangingTheToneSetKeepsEachFrequency) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EEPROM image = ctcssImage(c.options5, c.code, c.code);
-        const Stored result = storeEdited(image, [&](CtcssSettings& s) {
+        const Stored result = storeEdited<CtcssSettings>(image, [&](CtcssSettings& s) {
             s.chooseToneSet(c.to38);
             EXPECT_EQ(s.cbTone, c.converted);
             EXPECT_EQ(s.trawlTone, c.converted); // the Trawl list follows
@@ -238,13 +222,14 @@ TEST(CtcssSettingsTest, ChangingTheToneSetKeepsEachFrequency) {
     }
     // The extended numbering has no tone set to choose.
     EEPROM extended = ctcssImage(kExtendedNumbering, 39, 39);
-    EXPECT_TRUE(
-        storeEdited(extended, [](CtcssSettings& s) { s.chooseToneSet(true); }).changed.empty());
+    EXPECT_TRUE(storeEdited<CtcssSettings>(extended, [](CtcssSettings& s) {
+                    s.chooseToneSet(true);
+                }).changed.empty());
 }
 
 TEST(CtcssSettingsTest, StoresTheFlagsAndOnlyChannels1To80OfTheSilentMemory) {
     EEPROM image = ctcssImage(0x35, 39, 60);
-    const Stored result = storeEdited(image, [](CtcssSettings& s) {
+    const Stored result = storeEdited<CtcssSettings>(image, [](CtcssSettings& s) {
         s.enabled = false;
         s.onDuplex = true;
         s.narrowBand = true;
@@ -316,7 +301,7 @@ TEST(CtcssSettingsTest, TheReportShowsTheStoredTones) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EEPROM image = ctcssImage(c.options5, 1, 0);
-        storeEdited(image, [&](CtcssSettings& s) { s.cbTone = c.chosen; });
+        storeEdited<CtcssSettings>(image, [&](CtcssSettings& s) { s.cbTone = c.chosen; });
         const TradioInfo models = modelsFor(0x2200);
         ReportInput input;
         input.image = &image;

@@ -8,19 +8,9 @@
 namespace kav {
 namespace {
 
-using test::changedBytes;
 using test::modelsFor;
 using test::qm2200;
-
-template <typename Edit>
-std::map<int, int> storeEdited(EEPROM& image, const BuildConfig& config, int firmware, Edit edit) {
-    const EEPROM before = image;
-    const TradioInfo models = modelsFor(config.buildProductId);
-    OptionsSettings s = OptionsSettings::load(image, models, config, firmware);
-    edit(s);
-    store(s, image, models, config);
-    return changedBytes(before, image);
-}
+using test::storeEdited;
 
 const BuildConfig kQm2200 = BuildConfig::delivered();
 
@@ -55,7 +45,9 @@ TEST(OptionsSettingsTest, ErasedQm2200ImageLoadsAsShownAndStoresOnlyItsCorrectio
     EXPECT_TRUE(s.narrowband);
 
     // Only erased values replaced by what is shown change; every bit of the option bytes stays.
-    const auto changed = storeEdited(erased, kQm2200, 2, [](auto&) {});
+    const auto changed =
+        storeEdited<OptionsSettings>(erased, {.config = kQm2200, .firmwareMajor = 2}, [](auto&) {
+        }).changed;
     const std::set<int> corrected{
         qm2200(kVarBeepVol),           qm2200(kVarCbDispOptions),    qm2200(kVarTxTimeout),
         qm2200(kVarAdcVolMin),         qm2200(kVarUserMicGain),      qm2200(kVarRxOnlyDispOptions),
@@ -68,7 +60,10 @@ TEST(OptionsSettingsTest, ErasedQm2200ImageLoadsAsShownAndStoresOnlyItsCorrectio
 TEST(OptionsSettingsTest, UntouchedOkChangesNothingOnATypicalImage) {
     for (const int firmware : {2, 3}) {
         EEPROM image = optionsImage();
-        EXPECT_TRUE(storeEdited(image, kQm2200, firmware, [](auto&) {}).empty()) << firmware;
+        EXPECT_TRUE(storeEdited<OptionsSettings>(
+                        image, {.config = kQm2200, .firmwareMajor = firmware}, [](auto&) {})
+                        .changed.empty())
+            << firmware;
     }
 }
 
@@ -91,7 +86,9 @@ TEST(OptionsSettingsTest, TableOfTheEdgeCases) {
     ASSERT_TRUE(s.minVolumeShown);
     ASSERT_FALSE(s.audioMuteShown);
     EXPECT_EQ(s.minVolume, 6);
-    EXPECT_EQ(storeEdited(q, qm3100, 2, [](auto&) {}).count(minVol), 0u);
+    EXPECT_EQ(storeEdited<OptionsSettings>(q, {.config = qm3100, .firmwareMajor = 2}, [](auto&) {})
+                  .changed.count(minVol),
+              0u);
 
     // Wireless keys: 16/15 and 5/4 come back as they were; another pair stores 16/15.
     for (const std::uint32_t id : {0x1701u, 0x3101u}) {
@@ -106,7 +103,7 @@ TEST(OptionsSettingsTest, TableOfTheEdgeCases) {
              {std::tuple{16, 15, 16, 15}, std::tuple{5, 4, 5, 4}, std::tuple{7, 1, 16, 15}}) {
             w.setByte(f1, a);
             w.setByte(f2, b);
-            storeEdited(w, config, 2, [](auto&) {});
+            storeEdited<OptionsSettings>(w, {.config = config, .firmwareMajor = 2}, [](auto&) {});
             EXPECT_EQ(w.getByte(f1), want1);
             EXPECT_EQ(w.getByte(f2), want2);
         }
@@ -119,11 +116,14 @@ TEST(OptionsSettingsTest, EditedFieldsChangeExactlyTheirBits) {
     const int opt2 = qm2200(kVarOptions2);
     const int before1 = image.getByte(opt1);
     const int before2 = image.getByte(opt2);
-    const auto changed = storeEdited(image, kQm2200, 2, [](OptionsSettings& s) {
-        s.ptt22_23 = !s.ptt22_23;
-        s.dynamicVolume = !s.dynamicVolume;
-        s.txTimeout = 60;
-    });
+    const auto changed =
+        storeEdited<OptionsSettings>(image, {.config = kQm2200, .firmwareMajor = 2},
+                                     [](OptionsSettings& s) {
+                                         s.ptt22_23 = !s.ptt22_23;
+                                         s.dynamicVolume = !s.dynamicVolume;
+                                         s.txTimeout = 60;
+                                     })
+            .changed;
     EXPECT_EQ(changed,
               (std::map<int, int>{
                   {opt1, before1 ^ 0x04}, {opt2, before2 ^ 0x04}, {qm2200(kVarTxTimeout), 60}}));

@@ -12,13 +12,10 @@ using test::qm2200;
 
 const BuildConfig kDelivered = BuildConfig::delivered();
 
-// A model table whose current model is `model`, as a build makes it current.
-// Loads and stores back without a change, as an untouched OK does.
-EEPROM untouchedOk(const EEPROM& image, const TradioInfo& models, const BuildConfig& config) {
-    EEPROM after = image;
-    store(ScanSettings::load(image, models, config), after, models);
-    return after;
-}
+using test::storeEdited;
+
+const auto kUntouched = [](ScanSettings&) {
+};
 
 void useRxSlot(EEPROM& image, int slot, int table = qm2200(kVarRxOnlyChannels)) {
     image.setWord(table + 6 * slot, 38162); // 477.025 MHz
@@ -70,9 +67,11 @@ TEST(ScanSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TradioInfo models = modelsFor(c.model);
-        const EEPROM after = untouchedOk(c.image, models, c.config);
-        EXPECT_EQ(changedBytes(c.image, after), c.changed);
+        EEPROM image = c.image;
+        EXPECT_EQ(
+            storeEdited<ScanSettings>(image, {.config = c.config, .model = c.model}, kUntouched)
+                .changed,
+            c.changed);
     }
 }
 
@@ -91,17 +90,18 @@ TEST(ScanSettingsTest, RecordsTheModelLacksAreNeverWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TradioInfo models = modelsFor(c.model);
         EEPROM image = test::oddImage(static_cast<std::uint16_t>(c.model), 7);
-        const EEPROM before = image;
-        ScanSettings s = ScanSettings::load(image, models, c.config);
-        for (ChannelFlags& memory : s.memories) {
-            memory.fill(false);
-        }
-        s.skipTime = 990;
-        s.scanMemory = 1;
-        store(s, image, models);
-        for (const auto& [address, value] : changedBytes(before, image)) {
+        const auto changed =
+            storeEdited<ScanSettings>(image, {.config = c.config, .model = c.model},
+                                      [](ScanSettings& s) {
+                                          for (ChannelFlags& memory : s.memories) {
+                                              memory.fill(false);
+                                          }
+                                          s.skipTime = 990;
+                                          s.scanMemory = 1;
+                                      })
+                .changed;
+        for (const auto& [address, value] : changed) {
             EXPECT_GE(address, 30) << "written at " << address;
         }
     }
@@ -190,7 +190,7 @@ TEST(ScanSettingsTest, ChosenScanMemoryGoesToTheStatusBitsOrItsOwnByte) {
         qm.setByte(scanMemory, stored);
         const ScanSettings loaded = ScanSettings::load(qm, qm1300Models, qm1300);
         EXPECT_EQ(loaded.scanMemory, stored < 3 ? stored : ScanSettings::kNoSelection);
-        EXPECT_EQ(changedBytes(qm, untouchedOk(qm, qm1300Models, qm1300)),
+        EXPECT_EQ(storeEdited<ScanSettings>(qm, {.config = qm1300}, kUntouched).changed,
                   (std::map<int, int>{{51, 1}, {50, 10}, {85, 3}}));
     }
 }
@@ -247,7 +247,6 @@ TEST(ScanSettingsTest, ModelsWithoutTrawlSkipTimeOrWholeBitmaps) {
 }
 
 TEST(ScanSettingsTest, EditsReachOnlyTheirBits) {
-    const TradioInfo models = modelsFor(0x2200);
     struct Case {
         const char* what;
         void (*edit)(ScanSettings&);
@@ -272,11 +271,7 @@ TEST(ScanSettingsTest, EditsReachOnlyTheirBits) {
         SCOPED_TRACE(c.what);
         EEPROM image = test::typicalImage();
         image.setByte(929, 0xFF);
-        const EEPROM before = image;
-        ScanSettings s = ScanSettings::load(image, models, kDelivered);
-        c.edit(s);
-        store(s, image, models);
-        EXPECT_EQ(changedBytes(before, image), c.changed);
+        EXPECT_EQ(storeEdited<ScanSettings>(image, c.edit).changed, c.changed);
     }
 }
 

@@ -6,26 +6,18 @@
 namespace kav {
 namespace {
 
-using test::changedBytes;
 using test::modelsFor;
 using test::qm2200;
 
 const BuildConfig kDelivered = BuildConfig::delivered();
 const BuildConfig kEngineering = BuildConfig::engineering();
 
-// Loads, lets `edit` change the settings, stores back; returns the bytes that changed.
-template <typename Edit>
-std::map<int, int> storeEdited(EEPROM& image, const TradioInfo& models, const BuildConfig& config,
-                               Edit edit) {
-    const EEPROM before = image;
-    SelcallSettings s = SelcallSettings::load(image, models, config);
-    edit(s);
-    store(s, image, models);
-    return changedBytes(before, image);
-}
+using test::storeEdited;
 
 std::map<int, int> untouchedOk(EEPROM image, std::uint32_t model, const BuildConfig& config) {
-    return storeEdited(image, modelsFor(model), config, [](SelcallSettings&) {});
+    return storeEdited<SelcallSettings>(image, {.config = config, .model = model},
+                                        [](SelcallSettings&) {})
+        .changed;
 }
 
 TEST(SelcallSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
@@ -64,17 +56,19 @@ TEST(SelcallSettingsTest, UntouchedOkChangesOnlyTheLoadCorrections) {
 TEST(SelcallSettingsTest, RecordsTheModelLacksAreNeverWritten) {
     EEPROM image = test::oddImage(0x1300, 2);
     const auto changed =
-        storeEdited(image, modelsFor(0x1300), {0x2200, 511, 1}, [](SelcallSettings& s) {
-            EXPECT_FALSE(s.identPresent);
-            EXPECT_EQ(s.ident, "     ");
-            EXPECT_EQ(s.name, "");
-            s.ident = "12345";
-            s.name = "CAR";
-            s.quiet.fill(false);
-            s.alertDuration = 3;
-            s.leadInDelayMs = 500;
-            s.tonePeriod = 20;
-        });
+        storeEdited<SelcallSettings>(image, {.config = {0x2200, 511, 1}, .model = 0x1300},
+                                     [](SelcallSettings& s) {
+                                         EXPECT_FALSE(s.identPresent);
+                                         EXPECT_EQ(s.ident, "     ");
+                                         EXPECT_EQ(s.name, "");
+                                         s.ident = "12345";
+                                         s.name = "CAR";
+                                         s.quiet.fill(false);
+                                         s.alertDuration = 3;
+                                         s.leadInDelayMs = 500;
+                                         s.tonePeriod = 20;
+                                     })
+            .changed;
     for (const auto& [address, value] : changed) {
         EXPECT_TRUE(address >= 34 && address <= 39) << "written at " << address;
     }
@@ -114,13 +108,12 @@ TEST(SelcallSettingsTest, IdentIsWrittenOnlyWhenChanged) {
         {"FFFFFFFF", "FFFFF", "  123", "000FF123"}, // a blank position stores 15
         {"00012345", "12345", "123", "000FF123"},   // right-aligned when shorter
     };
-    const TradioInfo models = modelsFor(0x2200);
     const int ident = qm2200(kVarSelcallIdent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored + std::string(" ") + (c.typed ? c.typed : "untouched"));
         EEPROM image = test::typicalImage();
         image.setHexString(c.stored, ident, 4);
-        storeEdited(image, models, kDelivered, [&](SelcallSettings& s) {
+        storeEdited<SelcallSettings>(image, {.config = kDelivered}, [&](SelcallSettings& s) {
             EXPECT_EQ(s.ident, c.shown);
             if (c.typed != nullptr) {
                 s.ident = c.typed;
@@ -131,14 +124,15 @@ TEST(SelcallSettingsTest, IdentIsWrittenOnlyWhenChanged) {
 }
 
 TEST(SelcallSettingsTest, NameIsWrittenOnlyWhenChanged) {
-    const TradioInfo models = modelsFor(0x2200);
     const int name = qm2200(kVarSelcallIdent) + 4;
     EEPROM image = test::erasedImage();
     image.setPackedText(name, "AB");
     image.setByte(name + 3, 0x17); // bytes after the end mark
-    EXPECT_EQ(storeEdited(image, models, kDelivered, [](SelcallSettings&) {}),
+    EXPECT_EQ(storeEdited<SelcallSettings>(image, {.config = kDelivered}, [](SelcallSettings&) {})
+                  .changed,
               (std::map<int, int>{{59, 200}, {64, 25}}));
-    storeEdited(image, models, kDelivered, [](SelcallSettings& s) { s.name = "CAR-2"; });
+    storeEdited<SelcallSettings>(image, {.config = kDelivered},
+                                 [](SelcallSettings& s) { s.name = "CAR-2"; });
     EXPECT_EQ(image.getPackedText(name), "CAR-2");
 }
 
@@ -171,7 +165,7 @@ TEST(SelcallSettingsTest, GroupCallSizesAreThermometerCodes) {
         SCOPED_TRACE(c.what);
         EEPROM image = test::typicalImage();
         image.setByte(qm2200(kVarOptions3), c.options3);
-        storeEdited(image, models, kDelivered, c.edit);
+        storeEdited<SelcallSettings>(image, {.config = kDelivered}, c.edit);
         EXPECT_EQ(image.getByte(qm2200(kVarOptions3)), c.expected);
     }
     // Cleared boxes show no size, whatever an earlier load showed.
@@ -201,12 +195,11 @@ TEST(SelcallSettingsTest, StoredValuesOutOfRangeAreBroughtIntoRange) {
         {"tone period 70", kVarToneLength, 70, kEngineering, 70, 70},
         {"tone period 45 not shown", kVarToneLength, 45, kDelivered, 40, 45},
     };
-    const TradioInfo models = modelsFor(0x2200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EEPROM image = test::typicalImage();
         image.setByte(qm2200(c.variable), c.stored);
-        storeEdited(image, models, c.config, [&](SelcallSettings& s) {
+        storeEdited<SelcallSettings>(image, {.config = c.config}, [&](SelcallSettings& s) {
             const int shown = c.variable == kVarLeadToneLength     ? s.leadInDelayMs
                               : c.variable == kVarSelcallAlertTime ? s.alertDuration
                                                                    : s.tonePeriod;
@@ -217,13 +210,13 @@ TEST(SelcallSettingsTest, StoredValuesOutOfRangeAreBroughtIntoRange) {
 }
 
 TEST(SelcallSettingsTest, QuietMemoryKeepsTheReceiveOnlyMemberships) {
-    const TradioInfo models = modelsFor(0x2200);
     EEPROM image = test::oddImage(0x2200, 4);
     const int quiet = qm2200(kVarQuietMem);
-    const auto changed = storeEdited(image, models, kDelivered, [](SelcallSettings& s) {
-        s.quiet.fill(false);
-        s.quiet[79] = true;
-    });
+    const auto changed =
+        storeEdited<SelcallSettings>(image, {.config = kDelivered}, [](SelcallSettings& s) {
+            s.quiet.fill(false);
+            s.quiet[79] = true;
+        }).changed;
     for (const auto& [address, value] : changed) {
         EXPECT_TRUE((address >= quiet && address < quiet + 10) || address == 64) << address;
     }
@@ -232,11 +225,11 @@ TEST(SelcallSettingsTest, QuietMemoryKeepsTheReceiveOnlyMemberships) {
     // The QM1500 keeps it as 5 bytes at "Quiet Mem" and 5 at "Quiet Mem (ext)".
     EEPROM qm1500 = test::erasedImage();
     const auto split =
-        storeEdited(qm1500, modelsFor(0x1500), {0x1500, 128, 0}, [](SelcallSettings& s) {
+        storeEdited<SelcallSettings>(qm1500, {.config = {0x1500, 128, 0}}, [](SelcallSettings& s) {
             s.quiet.fill(true);
             s.quiet[0] = false;
             s.quiet[40] = false;
-        });
+        }).changed;
     EXPECT_EQ(split, (std::map<int, int>{{154, 0xFE}, {200, 0xFE}, {59, 200}, {64, 25}}));
 }
 

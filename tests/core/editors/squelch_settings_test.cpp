@@ -6,21 +6,9 @@
 namespace kav {
 namespace {
 
-using test::changedBytes;
 using test::modelsFor;
 using test::qm2200;
-
-// Load, `edit`, store; the bytes that changed.
-template <typename Edit>
-std::map<int, int> storeEdited(EEPROM& image, std::uint32_t model, const BuildConfig& config,
-                               Edit edit) {
-    const EEPROM before = image;
-    const TradioInfo models = modelsFor(model);
-    SquelchSettings s = SquelchSettings::load(image, models, config);
-    edit(s);
-    store(s, image, models);
-    return changedBytes(before, image);
-}
+using test::storeEdited;
 
 TEST(SquelchSettingsTest, LoadsAndCorrectsAsShown) {
     struct Case {
@@ -51,24 +39,25 @@ TEST(SquelchSettingsTest, LoadsAndCorrectsAsShown) {
 // An untouched OK changes nothing but the level brought into 1..9.
 TEST(SquelchSettingsTest, UntouchedOkChangesOnlyTheLevelCorrection) {
     EEPROM typical = test::typicalImage();
-    EXPECT_TRUE(storeEdited(typical, 0x2200, BuildConfig::delivered(), [](auto&) {}).empty());
+    EXPECT_TRUE(storeEdited<SquelchSettings>(typical, [](auto&) {}).changed.empty());
     EEPROM erased = test::erasedImage();
     erased.setWord(0, 0x2200);
-    EXPECT_EQ(storeEdited(erased, 0x2200, BuildConfig::delivered(), [](auto&) {}),
+    EXPECT_EQ(storeEdited<SquelchSettings>(erased, [](auto&) {}).changed,
               (std::map<int, int>{{qm2200(kVarSqlLevel), 9}}));
     EEPROM odd = test::oddImage(0x2200, 7);
     odd.setByte(qm2200(kVarSqlLevel), 5);
-    EXPECT_TRUE(storeEdited(odd, 0x2200, BuildConfig::delivered(), [](auto&) {}).empty());
+    EXPECT_TRUE(storeEdited<SquelchSettings>(odd, [](auto&) {}).changed.empty());
 }
 
 TEST(SquelchSettingsTest, StoresTimingsInTheirUnitsAndKeepsAHiddenLevel) {
     EEPROM image = test::typicalImage();
-    EXPECT_EQ(storeEdited(image, 0x2200, BuildConfig::delivered(),
-                          [](SquelchSettings& s) {
-                              s.level = 7;
-                              s.debounceMs = 33;
-                              s.minOpenMs = 125; // typed: the remainder is dropped
-                          }),
+    EXPECT_EQ(storeEdited<SquelchSettings>(image,
+                                           [](SquelchSettings& s) {
+                                               s.level = 7;
+                                               s.debounceMs = 33;
+                                               s.minOpenMs = 125; // typed: the remainder is dropped
+                                           })
+                  .changed,
               (std::map<int, int>{{qm2200(kVarSqlLevel), 7},
                                   {qm2200(kVarSqlOpenDebounce), 33},
                                   {qm2200(kVarSqlMinOpen), 12}}));
@@ -77,11 +66,12 @@ TEST(SquelchSettingsTest, StoresTimingsInTheirUnitsAndKeepsAHiddenLevel) {
     const int level = mapAddress(AddressMap::QM3100, kVarSqlLevel);
     EEPROM qm3100 = test::oddImage(0x3100, 3);
     qm3100.setByte(level, 0);
-    const auto changed = storeEdited(qm3100, 0x3100, {0x3100, 4, 0}, [](SquelchSettings& s) {
-        EXPECT_FALSE(s.levelShown);
-        s.level = 5;
-        s.debounceMs = 1;
-    });
+    const auto changed =
+        storeEdited<SquelchSettings>(qm3100, {.config = {0x3100, 4, 0}}, [](SquelchSettings& s) {
+            EXPECT_FALSE(s.levelShown);
+            s.level = 5;
+            s.debounceMs = 1;
+        }).changed;
     EXPECT_EQ(changed.count(level), 0u);
     EXPECT_EQ(changed.count(mapAddress(AddressMap::QM3100, kVarSqlOpenDebounce)), 1u);
 }

@@ -116,9 +116,9 @@ TEST_F(AutodetectTest, ProbeOpensAt9600PingsAndAsksTheVersion) {
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.appliedBaudRate(), kProbeBaudRate);
     const auto requests = sim.requests();
-    ASSERT_EQ(requests.size(), 2U); // Ping, then GetVersion: both command 0x00
-    EXPECT_EQ(requests[0][0] & 0x3F, 0x00);
-    EXPECT_EQ(requests[1][0] & 0x3F, 0x00);
+    ASSERT_EQ(requests.size(), 2U); // Ping, then GetVersion: both travel as Ping
+    EXPECT_EQ(test::commandOf(requests[0]), KavIICommand::Ping);
+    EXPECT_EQ(test::commandOf(requests[1]), KavIICommand::Ping);
     EXPECT_EQ(versionText().empty(), false);
 }
 
@@ -150,7 +150,7 @@ TEST_F(AutodetectTest, FoundRadioShowsItsThreeLines) {
 TEST_F(AutodetectTest, TypeReadFailureShowsADashAndIsNotAccepted) {
     VirtualRadio& sim = addRadio(5, "QM2200");
     VirtualRadioFaults faults;
-    faults.nackCodes[0x3A] = true; // ReadRadioType
+    faults.nackCodes[code(KavIICommand::ReadRadioType)] = true;
     sim.setFaults(faults);
     const PortDetection found =
         detectOnPort(port, *radio, models, BuildConfig::delivered(), 5, env.portsDir);

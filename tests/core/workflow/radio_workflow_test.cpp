@@ -22,14 +22,14 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Message = FakeUi::Message;
 
-constexpr std::uint8_t kReadByteCode = 0x81;
-constexpr std::uint8_t kRead16Code = 0x83;
-constexpr std::uint8_t kReadBlockCode = 0x8B;
-constexpr std::uint8_t kWriteByteCode = 0xA1;
-constexpr std::uint8_t kWrite16Code = 0xA3;
-constexpr std::uint8_t kProgModeCode = 0xB9;
-constexpr std::uint8_t kBaudCode = 0xBB;
-constexpr std::uint8_t kResetCode = 0xBF;
+constexpr std::uint8_t kReadByteCode = test::requestByte(KavIICommand::ReadByte);
+constexpr std::uint8_t kRead16Code = test::requestByte(KavIICommand::Read16);
+constexpr std::uint8_t kReadBlockCode = test::requestByte(KavIICommand::ReadBlock);
+constexpr std::uint8_t kWriteByteCode = test::requestByte(KavIICommand::WriteByte);
+constexpr std::uint8_t kWrite16Code = test::requestByte(KavIICommand::Write16);
+constexpr std::uint8_t kProgModeCode = test::requestByte(KavIICommand::EnterProgMode);
+constexpr std::uint8_t kBaudCode = test::requestByte(KavIICommand::SetBaudRate);
+constexpr std::uint8_t kResetCode = test::requestByte(KavIICommand::Reset);
 constexpr int kStatusAddress = 30;      // "Status" in the QM2200 map
 constexpr int kRepliesBeforeBlocks = 4; // product ID, prog mode, radio type, version
 

@@ -129,11 +129,6 @@ TEST(TfrmMainTest, ButtonAndMenuItemOpenTheSameEditor) {
     MainWindow m(BuildConfig::engineering(), 1);
     m.ctx.setComPort(256); // no device: the same on every machine, whatever its serial ports
     QSignalSpy requested(&m.window, &TfrmMain::editorRequested);
-    QObject::connect(&m.window, &TfrmMain::editorRequested, [](Editor editor) {
-        if (editorFactories().count(editor) != 0) {
-            test::whenModal<QDialog>([](QDialog& window) { window.reject(); });
-        }
-    });
     const std::pair<const char*, const char*> pairs[] = {
         {"btnScan", "mnuEditScan"},       {"btnChannelData", "mnuEditChannelData"},
         {"btnSelcall", "mnuEditSelcall"}, {"btnCTCSS", "mnuEditCTCSS"},

@@ -110,7 +110,7 @@ TEST_F(PortWindowsTest, PortDialogListsThePortsAndTheChoiceIsApplied) {
     asUsbAdapter(first.slavePath());
     open(3);
     script->shown.clear();
-    test::whenOpen<TfrmPorts>([&](TfrmPorts& d) {
+    test::whenModal<TfrmPorts>([&](TfrmPorts& d) {
         auto* ports = d.findChild<QComboBox*>("cbPort");
         ASSERT_EQ(ports->count(), 2);
         EXPECT_EQ(ports->itemText(0), "COM1");
@@ -144,7 +144,7 @@ TEST_F(PortWindowsTest, PortDialogListsThePortsAndTheChoiceIsApplied) {
 TEST_F(PortWindowsTest, CancelAndAnEmptyListChangeNothing) {
     open(2); // no port at all
     script->shown.clear();
-    test::whenOpen<TfrmPorts>([&](TfrmPorts& d) {
+    test::whenModal<TfrmPorts>([&](TfrmPorts& d) {
         EXPECT_EQ(d.findChild<QComboBox*>("cbPort")->count(), 0);
         test::click(d, "btnOK");
     });
@@ -171,7 +171,7 @@ TEST_F(PortWindowsTest, APortThatWillNotOpenSaysWhy) {
 
     // Back to COM3 and then to COM1, which is still held.
     for (const int choice : {3, 1}) {
-        test::whenOpen<TfrmPorts>([choice](TfrmPorts& d) {
+        test::whenModal<TfrmPorts>([choice](TfrmPorts& d) {
             auto* ports = d.findChild<QComboBox*>("cbPort");
             ports->setCurrentIndex(ports->findText(QString("COM%1").arg(choice)));
             test::click(d, "btnOK");
@@ -192,14 +192,15 @@ TEST_F(PortWindowsTest, AutoDetectFindsTheRadioOnALaterPort) {
     radioOn(3, "QM2200 TEST");
     open(1);
     QStringList seenOnCom2;
-    test::whenOpen<TfrmAutoDetect>([&](TfrmAutoDetect& d) {
-        for (int i = 0; i < 300 && d.scanning(); ++i) {
-            QTest::qWait(10);
-            if (memoLines(d).value(0) == "Radio found on COM2") {
-                seenOnCom2 = memoLines(d);
-            }
-        }
-        EXPECT_FALSE(d.scanning());
+    test::whenModal<TfrmAutoDetect>([&](TfrmAutoDetect& d) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (memoLines(d).value(0) == "Radio found on COM2") {
+                    seenOnCom2 = memoLines(d);
+                }
+                return !d.scanning();
+            },
+            3000));
         EXPECT_EQ(d.findChild<QPushButton*>("btnClose")->text(), "Close");
         EXPECT_EQ(memoLines(d),
                   QStringList({"Radio found on COM3", "QM2200 TEST", "Firmware: v2.01"}));
@@ -224,20 +225,17 @@ TEST_F(PortWindowsTest, AutoDetectWithoutAFindPutsThePortBack) {
     open(1);
     enum class End { NotFound, Cancel, CloseBox };
     for (const End end : {End::NotFound, End::Cancel, End::CloseBox}) {
-        test::whenOpen<TfrmAutoDetect>([&](TfrmAutoDetect& d) {
+        test::whenModal<TfrmAutoDetect>([&](TfrmAutoDetect& d) {
             if (end == End::NotFound) {
-                for (int i = 0; i < 300 && d.scanning(); ++i) {
-                    QTest::qWait(10);
-                }
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !d.scanning(); }, 3000));
                 EXPECT_EQ(memoLines(d).mid(0, 3),
                           QStringList({"Radio not found.", "Ensure radio is switched on.",
                                        "Check programming leads."}));
                 test::click(d, "btnClose");
                 return;
             }
-            for (int i = 0; i < 300 && memoLines(d).value(0) != "Radio found on COM1"; ++i) {
-                QTest::qWait(5);
-            }
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return memoLines(d).value(0) == "Radio found on COM1"; }, 1500));
             EXPECT_EQ(d.findChild<QPushButton*>("btnClose")->text(), "Cancel");
             if (end == End::Cancel) {
                 test::click(d, "btnClose");
@@ -273,10 +271,8 @@ TEST_F(PortWindowsTest, AFreshStartFindsTheRadioAndReadsIt) {
     open(40);
     ASSERT_FALSE(script->shown.empty());
     EXPECT_TRUE(script->shown[0].text.startsWith("Unable to open COM40.\n"));
-    test::whenOpen<TfrmAutoDetect>([](TfrmAutoDetect& d) {
-        for (int i = 0; i < 300 && d.scanning(); ++i) {
-            QTest::qWait(10);
-        }
+    test::whenModal<TfrmAutoDetect>([](TfrmAutoDetect& d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.scanning(); }, 3000));
         test::click(d, "btnClose");
     });
     KAV_CLICK(*window, "mnAutoDetect");
@@ -294,15 +290,15 @@ TEST_F(PortWindowsTest, FirmwareWindowShowsTheFourFacts) {
     radioOn(1, "QM2200 TEST");
     open(1);
     std::map<std::string, QString> shown;
-    test::whenOpen<TfrmFirmware>([&](TfrmFirmware& d) {
-        for (int i = 0; i < 200 && d.readCount() == 0; ++i) {
-            QTest::qWait(10);
-        }
-        QTest::qWait(50);
-        for (const char* name :
-             {"lblRadioTypeInfo", "lblProductIDInfo", "lblPCBRevInfo", "lblFirmwareInfo"}) {
-            shown[name] = d.findChild<QLabel*>(name)->text();
-        }
+    test::whenModal<TfrmFirmware>([&](TfrmFirmware& d) {
+        const auto read = [&] {
+            for (const char* name :
+                 {"lblRadioTypeInfo", "lblProductIDInfo", "lblPCBRevInfo", "lblFirmwareInfo"}) {
+                shown[name] = d.findChild<QLabel*>(name)->text();
+            }
+            return d.readCount() > 0 && !shown["lblFirmwareInfo"].isEmpty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(read, 2000));
         test::click(d, "btnOK");
     });
     KAV_CLICK(*window, "mnuFirmware");
@@ -331,7 +327,7 @@ TEST_F(PortWindowsTest, FirmwareWindowOfASilentRadioAsksOnce) {
         }
     });
     TfrmFirmware* seen = nullptr;
-    test::whenOpen<TfrmFirmware>([&](TfrmFirmware& d) {
+    test::whenModal<TfrmFirmware>([&](TfrmFirmware& d) {
         seen = &d;
         QTest::qWait(4000);
         EXPECT_TRUE(d.findChild<QLabel*>("lblRadioTypeInfo")->text().isEmpty());

@@ -4,6 +4,7 @@
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/Testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,7 +113,7 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     const auto requests = radio.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().front() & 0x3F, 0x3F) << "the radio was reset";
+    EXPECT_EQ(test::commandOf(requests.back()), KavIICommand::Reset) << "the radio was reset";
     EXPECT_TRUE(ctx.imageFromIncompleteRead());
 }
 
@@ -130,7 +131,7 @@ TEST_F(GuiTransferTest, ClosingTheWindowCancelsARunningTransfer) {
     window.reset(); // waits for the worker
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(ctx.transferRunning());
-    EXPECT_EQ(radio.requests().back().front() & 0x3F, 0x3F);
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
 }
 
 // Real message boxes, answered by a person who clicks OK on whatever box is in front: the end
@@ -144,7 +145,7 @@ TEST(GuiEndSteps, MessagesComeOneAfterAnotherInOrder) {
         r.state().firmwareMajor = 1; // too old for the newest features: a warning after a read
     });
     VirtualRadioFaults faults;
-    faults.nackCodes[0x3F] = true; // the closing reset goes unanswered
+    faults.nackCodes[code(KavIICommand::Reset)] = true; // the closing reset goes unanswered
     radio.setFaults(faults);
     ASSERT_TRUE(radio.start());
     ASSERT_TRUE(QFile::link(QString::fromStdString(radio.slavePath()), dir.filePath("COM1")));
@@ -174,12 +175,13 @@ TEST(GuiEndSteps, MessagesComeOneAfterAnotherInOrder) {
     person.start(100);
     KAV_CLICK(window, "btnReadRadio");
     ctx.waitForTransfer();
-    QTest::qWait(1500); // the end steps' boxes come and are answered
+    const std::vector<std::string> expected{"Read From Radio?", "Comms Error",
+                                            "Radio version check"};
+    // The end steps' boxes come and are answered.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= expected.size(); }, 5000));
     person.stop();
 
     EXPECT_EQ(mostAtOnce, 1);
-    const std::vector<std::string> expected{"Read From Radio?", "Comms Error",
-                                            "Radio version check"};
     EXPECT_EQ(seen, expected);
 }
 

@@ -86,6 +86,58 @@ TEST(HelpPanelTest, TheSameControlAgainDoesNotRedraw) {
     EXPECT_EQ(redrawn.count(), 2);
 }
 
+// A table names each control and what brings up its text; the window is named by its own name.
+TEST(HelpPanelTest, AttachServesTheControlsOfItsTableAsEachLineSays) {
+    QWidget window;
+    window.setObjectName("TfrmHelp");
+    auto* layout = new QVBoxLayout(&window);
+    auto* a = new QCheckBox("A", &window);
+    a->setObjectName("chkA");
+    auto* b = new QLabel("B", &window);
+    b->setObjectName("lblB");
+    auto* plain = new QCheckBox("plain", &window);
+    plain->setObjectName("chkPlain");
+    auto* memo = new QPlainTextEdit(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{a, b, plain, memo}) {
+        layout->addWidget(w);
+    }
+    static constexpr HelpText kTable[] = {{"chkA", "Text of A", kOnFocus},
+                                          {"lblB", "Text of B", kOnHover},
+                                          {"chkPlain", nullptr, kOnBoth},
+                                          {"TfrmHelp", nullptr, kOnHover}};
+    HelpPanel::attach(window, *memo, kTable);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    focus(*a);
+    EXPECT_EQ(memo->toPlainText(), "Text of A");
+    focus(*plain);
+    EXPECT_EQ(memo->toPlainText(), "") << "a line without text clears the box";
+    pointAt(*a); // served on focus only
+    EXPECT_EQ(memo->toPlainText(), "");
+    pointAt(*b);
+    EXPECT_EQ(memo->toPlainText(), "Text of B");
+    pointAt(window);
+    EXPECT_EQ(memo->toPlainText(), "");
+    focus(*b); // served when pointed at only
+    EXPECT_EQ(memo->toPlainText(), "");
+    EXPECT_TRUE(b->hasMouseTracking());
+}
+
+// A renamed control must not crash later or lose its help unnoticed: the window does not open.
+TEST(HelpPanelDeathTest, AttachStopsOnANameNoControlCarries) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static constexpr HelpText kTable[] = {{"chkRenamed", "Text", kOnFocus}};
+    EXPECT_DEATH(
+        {
+            QWidget window;
+            window.setObjectName("TfrmHelp");
+            auto* memo = new QPlainTextEdit(&window);
+            HelpPanel::attach(window, *memo, kTable);
+        },
+        "chkRenamed.*TfrmHelp");
+}
+
 TEST(HelpPanelTest, EditorsHandTheirTablesToThePanel) {
     test::EditorHarness<TfrmScan> scan;
     scan.open();

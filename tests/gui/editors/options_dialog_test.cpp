@@ -25,24 +25,21 @@ TEST(TfrmOptionsTest, ControlsCarryTheirNamesAndCaptions) {
     TfrmOptions& d = h.open();
     EXPECT_EQ(d.windowTitle(), "Radio Options");
     EXPECT_EQ(d.size(), QSize(582, 547));
-    const std::pair<const char*, const char*> captions[] = {
-        {"chkPTT22_23", "PTT on CH22/23"},
-        {"cbDVC", "Enable Dynamic Volume Control"},
-        {"cbNarrowbandCB1_40", "Narrow-band receive CB1-40"},
-        {"cbBusyLockout", "Busy lockout"},
-        {"chkEnableSqlTailMute", "Enable squelch tail mute"},
-        {"btnUpdateContrast", "Write contrast"},
-        {"OKBtn", "OK"},
-        {"CancelBtn", "Cancel"},
-    };
-    for (const auto& [name, caption] : captions) {
-        EXPECT_EQ(h.find<QAbstractButton>(name).text(), caption) << name;
-    }
+    test::expectCaptions(d, {
+                                {"chkPTT22_23", "PTT on CH22/23"},
+                                {"cbDVC", "Enable Dynamic Volume Control"},
+                                {"cbNarrowbandCB1_40", "Narrow-band receive CB1-40"},
+                                {"cbBusyLockout", "Busy lockout"},
+                                {"chkEnableSqlTailMute", "Enable squelch tail mute"},
+                                {"btnUpdateContrast", "Write contrast"},
+                                {"OKBtn", "OK"},
+                                {"CancelBtn", "Cancel"},
+                                {"lblMicGain", "Mic Gain (internal)"}, // no user gain
+                            });
     for (const char* group : {"GroupBox3", "gbMicGain", "gbWirelessRemote", "gbDisplayOptions",
                               "gbTimeoutTimer", "gbOtherOptions", "rgDisplayMode"}) {
         h.find<QGroupBox>(group);
     }
-    EXPECT_EQ(h.find<QLabel>("lblMicGain").text(), "Mic Gain (internal)"); // no user gain
     h.find<QPlainTextEdit>("memoHelptext");
 }
 
@@ -101,7 +98,7 @@ TEST_F(OptionsContrastTest, WriteContrastChecksTheRadioAndReportsAFailure) {
     EXPECT_TRUE(script.shown.empty());
     EXPECT_EQ(radioContrast(), 3);
     EXPECT_EQ(ctx.image().getByte(kContrastAddress), 3);
-    EXPECT_EQ(radio.requests().back().front() & kKavIICommandMask, code(KavIICommand::Reset))
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset)
         << "the radio restarts";
 
     radio.update([](CommandResponder& r) { r.eeprom().setWord(0, 0x2200); });

@@ -17,43 +17,36 @@ TEST(TfrmScanTest, ControlsCarryTheirNamesAndCaptions) {
     Harness h;
     TfrmScan& d = h.open();
     EXPECT_EQ(d.windowTitle(), "Scan and Duplex settings");
-    const std::pair<const char*, const char*> captions[] = {
-        {"chk3Beep", "Enable 3 beeps on Group Scan"},
-        {"chkGS_PTT_EXIT", "Transmit on PRI channel in Group Scan"},
-        {"chkUserModNSMem", "User can modify Trawl memory"},
-        {"chkUserModScanMode", "User can modify Scan mode"},
-        {"lblScanMemory", "Scan Memory"},
-        {"lblRecallM1", "Priority Channel"},
-        {"lblPriCheck", "Priority Check Rate"},
-        {"lblChannels", "channels"},
-        {"lblScanSkipTime", "Scan Skip Time"},
-        {"lblScanSkipSec", "sec"},
-        {"btnDupSelectAll", "&Select All"},
-        {"btnDupDeselectAll", "&Deselect All"},
-        {"rbOS1", "Open Scan"},
-        {"rbGS1", "Group Scan"},
-        {"rbOS2", "Open Scan"},
-        {"rbGS2", "Group Scan"},
-        {"btnOsSelectAll", "&Select All"},
-        {"btnGsDeselectAll", "&Deselect All"},
-        {"btnNsSelectAll", "&Select All"},
-        {"OKBtn", "OK"},
-        {"CancelBtn", "Cancel"},
-        {"chkDup8", "8"},
-        {"chkDup41", "41"},
-        {"chkOs1", "1"},
-        {"chkGs80", "80"},
-        {"chkNs47", "47"},
-    };
-    for (const auto& [name, caption] : captions) {
-        QWidget& w = h.find<QWidget>(name);
-        const QString text = qobject_cast<QAbstractButton*>(&w)
-                                 ? static_cast<QAbstractButton&>(w).text()
-                                 : static_cast<QLabel&>(w).text();
-        EXPECT_EQ(text, caption) << name;
-    }
-    EXPECT_EQ(h.find<QGroupBox>("gbScanOptions").title(), "Scan Options");
-    EXPECT_EQ(h.find<QGroupBox>("gbDuplex").title(), "Duplex Channels");
+    test::expectCaptions(d, {
+                                {"chk3Beep", "Enable 3 beeps on Group Scan"},
+                                {"chkGS_PTT_EXIT", "Transmit on PRI channel in Group Scan"},
+                                {"chkUserModNSMem", "User can modify Trawl memory"},
+                                {"chkUserModScanMode", "User can modify Scan mode"},
+                                {"lblScanMemory", "Scan Memory"},
+                                {"lblRecallM1", "Priority Channel"},
+                                {"lblPriCheck", "Priority Check Rate"},
+                                {"lblChannels", "channels"},
+                                {"lblScanSkipTime", "Scan Skip Time"},
+                                {"lblScanSkipSec", "sec"},
+                                {"btnDupSelectAll", "&Select All"},
+                                {"btnDupDeselectAll", "&Deselect All"},
+                                {"rbOS1", "Open Scan"},
+                                {"rbGS1", "Group Scan"},
+                                {"rbOS2", "Open Scan"},
+                                {"rbGS2", "Group Scan"},
+                                {"btnOsSelectAll", "&Select All"},
+                                {"btnGsDeselectAll", "&Deselect All"},
+                                {"btnNsSelectAll", "&Select All"},
+                                {"OKBtn", "OK"},
+                                {"CancelBtn", "Cancel"},
+                                {"chkDup8", "8"},
+                                {"chkDup41", "41"},
+                                {"chkOs1", "1"},
+                                {"chkGs80", "80"},
+                                {"chkNs47", "47"},
+                                {"gbScanOptions", "Scan Options"},
+                                {"gbDuplex", "Duplex Channels"},
+                            });
     auto& pages = h.find<QTabWidget>("pcScanMem");
     ASSERT_EQ(pages.count(), 3);
     const char* pageNames[] = {"tsScanMem1", "tsScanMem2", "tsTrawlMem"};

@@ -33,52 +33,42 @@ TEST(TfrmSelcallTest, ControlsCarryTheirNamesAndCaptions) {
     TfrmSelcall& d = h.open();
     EXPECT_EQ(d.windowTitle(), "Selcall Options");
     EXPECT_EQ(d.size(), QSize(674, 694));
-    const std::pair<const char*, const char*> captions[] = {
-        {"blbRadioIdent", "Radio Ident:"},
-        {"Label5", "Radio Name:"},
-        {"chkAlertIndividualCall", "Alert Tones for Individual Calls"},
-        {"chkAlertGroupCall", "Alert Tones for Group Calls"},
-        {"chkBeepAlarms", "Enable Alert Slow Beeps"},
-        {"chkBeepAckEnable", "Enable Beep Acknowledge"},
-        {"chkUnmuteOnSelcall", "Unmute on receipt of Selcall"},
-        {"chkReenterQuiet", "Re-enter Quiet if no operator response"},
-        {"chkAcceptGroupCalls", "Accept Group Calls"},
-        {"lblRxGroupSize", "Group size:"},
-        {"lblAlertDuration", "Alert Duration / Response Timeout"},
-        {"chkAppendAni", "Append ANI on CALL-TO"},
-        {"chkLeadInDelay", "Lead-in delay "},
-        {"lblLeadInDelayl", "Lead in delay length:"},
-        {"chkLead_In_Tone", "Lead-in tone"},
-        {"chkSendGroupCalls", "Send Group Calls"},
-        {"lblTxGroupSize", "Group Size:"},
-        {"btnSelcallMem", "Edit Selcall Memories"},
-        {"chkUserModifyOwnIdent", "Enable User Modify Radio Ident"},
-        {"editUserModifyMemory", "Enable User Modify Selcall Memory"},
-        {"lblTonePeriod", "Tone period:"},
-        {"Label8", "ms"},
-        {"btnSelectAll", "Select All"},
-        {"btnDeselectAll", "Deselect All"},
-        {"OKBtn", "OK"},
-        {"CancelBtn", "Cancel"},
-        {"chkGs1", "1"},
-        {"chkGs40", "40"},
-        {"chkQuiet41", "41"},
-        {"chkQuiet80", "80"},
-    };
-    for (const auto& [name, caption] : captions) {
-        QWidget& w = h.find<QWidget>(name);
-        const QString text = qobject_cast<QAbstractButton*>(&w)
-                                 ? static_cast<QAbstractButton&>(w).text()
-                                 : static_cast<QLabel&>(w).text();
-        EXPECT_EQ(text, caption) << name;
-    }
-    const std::pair<const char*, const char*> groups[] = {{"GroupBox2", "Receive Options"},
-                                                          {"GroupBox3", "Transmit Options"},
-                                                          {"gbGeneralOptions", "General Options"},
-                                                          {"gbQuietMem", "Quiet Memory"}};
-    for (const auto& [name, title] : groups) {
-        EXPECT_EQ(h.find<QGroupBox>(name).title(), title);
-    }
+    test::expectCaptions(d, {
+                                {"blbRadioIdent", "Radio Ident:"},
+                                {"Label5", "Radio Name:"},
+                                {"chkAlertIndividualCall", "Alert Tones for Individual Calls"},
+                                {"chkAlertGroupCall", "Alert Tones for Group Calls"},
+                                {"chkBeepAlarms", "Enable Alert Slow Beeps"},
+                                {"chkBeepAckEnable", "Enable Beep Acknowledge"},
+                                {"chkUnmuteOnSelcall", "Unmute on receipt of Selcall"},
+                                {"chkReenterQuiet", "Re-enter Quiet if no operator response"},
+                                {"chkAcceptGroupCalls", "Accept Group Calls"},
+                                {"lblRxGroupSize", "Group size:"},
+                                {"lblAlertDuration", "Alert Duration / Response Timeout"},
+                                {"chkAppendAni", "Append ANI on CALL-TO"},
+                                {"chkLeadInDelay", "Lead-in delay "},
+                                {"lblLeadInDelayl", "Lead in delay length:"},
+                                {"chkLead_In_Tone", "Lead-in tone"},
+                                {"chkSendGroupCalls", "Send Group Calls"},
+                                {"lblTxGroupSize", "Group Size:"},
+                                {"btnSelcallMem", "Edit Selcall Memories"},
+                                {"chkUserModifyOwnIdent", "Enable User Modify Radio Ident"},
+                                {"editUserModifyMemory", "Enable User Modify Selcall Memory"},
+                                {"lblTonePeriod", "Tone period:"},
+                                {"Label8", "ms"},
+                                {"btnSelectAll", "Select All"},
+                                {"btnDeselectAll", "Deselect All"},
+                                {"OKBtn", "OK"},
+                                {"CancelBtn", "Cancel"},
+                                {"chkGs1", "1"},
+                                {"chkGs40", "40"},
+                                {"chkQuiet41", "41"},
+                                {"chkQuiet80", "80"},
+                                {"GroupBox2", "Receive Options"},
+                                {"GroupBox3", "Transmit Options"},
+                                {"gbGeneralOptions", "General Options"},
+                                {"gbQuietMem", "Quiet Memory"},
+                            });
     for (const char* list : {"comboRxGrpSize", "comboTxGrpSize"}) {
         auto& combo = h.find<QComboBox>(list);
         ASSERT_EQ(combo.count(), 3);
