@@ -4,6 +4,7 @@
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Transfer.h"
 #include "gui/common/DialogUi.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
 
@@ -42,19 +43,12 @@ struct ActionButton {
     void (TfrmEEpromEdit::*handler)();
 };
 
-QGroupBox* radioGroup(const char* caption, const char* name, std::span<const char* const> items,
-                      QButtonGroup*& group, QWidget* parent) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        auto* item = new QRadioButton(items[i], box);
-        item->setObjectName(QString("%1_%2").arg(name).arg(i));
-        group->addButton(item, static_cast<int>(i));
-        layout->addWidget(item);
+QStringList itemsOf(std::span<const char* const> items) {
+    QStringList list;
+    for (const char* item : items) {
+        list << item;
     }
-    return box;
+    return list;
 }
 
 } // namespace
@@ -83,7 +77,7 @@ private:
 };
 
 TfrmEEpromEdit::TfrmEEpromEdit(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context), source_(&context.image()),
+    : KavDialog(parent), ctx_(context), source_(&context.image()),
       sink_(this, [this](std::uint32_t m, std::intptr_t w, std::intptr_t l) {
           transferNotice(m, w, l);
       }) {
@@ -128,8 +122,9 @@ QWidget* TfrmEEpromEdit::createSidePanel() {
     sidePanel_ = new QWidget(this);
     auto* layout = new QVBoxLayout(sidePanel_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(radioGroup("Data Size", "rgDataSize", kSizeItems, rgDataSize_, sidePanel_));
-    layout->addWidget(radioGroup("Base", "rgBase", kBaseItems, rgBase_, sidePanel_));
+    layout->addWidget(
+        newRadioGroup(sidePanel_, "rgDataSize", "Data Size", itemsOf(kSizeItems), rgDataSize_));
+    layout->addWidget(newRadioGroup(sidePanel_, "rgBase", "Base", itemsOf(kBaseItems), rgBase_));
     static constexpr std::array<ActionButton, 7> kActions{{
         {"btnReadAddr", "Read", &TfrmEEpromEdit::btnReadAddrClick},
         {"btnWriteAddr", "Write", &TfrmEEpromEdit::btnWriteAddrClick},
@@ -140,9 +135,7 @@ QWidget* TfrmEEpromEdit::createSidePanel() {
         {"btnProgrMode", "Prog Mode", &TfrmEEpromEdit::btnProgrModeClick},
     }};
     for (const ActionButton& action : kActions) {
-        auto* button = new QPushButton(action.caption, sidePanel_);
-        button->setObjectName(action.name);
-        button->setAutoDefault(false);
+        QPushButton* button = newButton(sidePanel_, action.name, action.caption);
         connect(button, &QPushButton::clicked, this, action.handler);
         layout->addWidget(button);
     }
@@ -156,29 +149,19 @@ QWidget* TfrmEEpromEdit::createBottomPanel() {
     memoEE_->setObjectName("memoEE");
     memoEE_->setReadOnly(true);
     memoEE_->setFixedHeight(52);
-    btnOK_ = new QPushButton("OK", panel);
-    btnOK_->setObjectName("btnOK");
-    btnOK_->setAutoDefault(false);
-    auto* cancel = new QPushButton("Cancel", panel);
-    cancel->setObjectName("btnCancel");
-    cancel->setAutoDefault(false);
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmEEpromEdit::btnOKClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(cancel);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memoEE_, 1);
-    layout->addLayout(buttons);
+    btnOK_ = addOkCancel(*this, *layout,
+                         {.okName = "btnOK",
+                          .cancelName = "btnCancel",
+                          .stretch = false,
+                          .okIsDefault = false,
+                          .okTakesEnter = false,
+                          .cancelTakesEnter = false})
+                 .ok;
+    connect(btnOK_, &QPushButton::clicked, this, &TfrmEEpromEdit::btnOKClick);
     return panel;
-}
-
-void TfrmEEpromEdit::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 // However the window closes, a whole-memory transfer still running is cancelled and its

@@ -3,10 +3,10 @@
 #include "core/engineering/EepromCells.h"
 #include "core/model/Eeprom.h"
 #include "core/workflow/WorkflowUi.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/QueuedSink.h"
 #include "gui/common/RadioCalls.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <memory>
 
@@ -25,7 +25,7 @@ class TfrmReadWrite;
 // "EEPROM": the whole configuration memory as a table of raw values labelled with the
 // variables at each address. It works on a working copy of its source that OK copies back;
 // single locations and the whole memory can be read from and written to the radio at once.
-class TfrmEEpromEdit : public QDialog {
+class TfrmEEpromEdit : public KavDialog {
     Q_OBJECT
 
 public:
@@ -40,7 +40,7 @@ public:
     bool transferRunning() const { return transferRunning_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
 
 private:
@@ -48,7 +48,6 @@ private:
 
     QWidget* createSidePanel();
     QWidget* createBottomPanel();
-    void FormShow();
     void btnOKClick();
     void rgBaseClick(int id);
     void rgDataSizeClick(int id);

@@ -2,6 +2,8 @@
 
 #include "core/link/Radio.h"
 #include "core/workflow/AppContext.h"
+#include "gui/common/EditorWidgets.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/Popups.h"
 
 #include <QCheckBox>
@@ -40,18 +42,10 @@ QSpinBox* numberBox(QWidget* parent, const QString& editName, const QString& udN
     return box;
 }
 
-QLabel* label(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty()) {
-        l->setObjectName(name);
-    }
-    return l;
-}
-
 } // namespace
 
 TfrmEngOptions::TfrmEngOptions(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context) {
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmEngOptions");
     setWindowTitle("Advanced Options");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -71,26 +65,20 @@ TfrmEngOptions::TfrmEngOptions(AppContext& context, QWidget* parent)
     groups->addWidget(createThresholds());
     groups->addLayout(right);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
     // No default button: Enter in a deviation edit takes its number, it does not close.
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("btnOk");
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("btnCancel");
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const FootButtons foot = addOkCancel(*this, *layout,
+                                         {.okName = "btnOk",
+                                          .cancelName = "btnCancel",
+                                          .orientation = Qt::Horizontal,
+                                          .okIsDefault = false,
+                                          .okTakesEnter = false,
+                                          .cancelTakesEnter = false});
+    connect(foot.ok, &QPushButton::clicked, this, [this] {
         btnOkClick();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups);
-    layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -98,11 +86,11 @@ QGroupBox* TfrmEngOptions::createThresholds() {
     gbSquelchThresholds_ = new QGroupBox("Squelch Thresholds", this);
     gbSquelchThresholds_->setObjectName("gbSquelchThresholds");
     auto* grid = new QGridLayout(gbSquelchThresholds_);
-    grid->addWidget(label("Noisevolts", gbSquelchThresholds_), 0, 2);
+    grid->addWidget(newLabel(gbSquelchThresholds_, {}, "Noisevolts"), 0, 2);
     for (int i = 0; i < kSquelchThresholds; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        lblSql_[at] = label(i == 0 ? QString("Close") : QString("SQL-%1").arg(i),
-                            gbSquelchThresholds_, QString("lbl_Sql_%1").arg(i));
+        lblSql_[at] = newLabel(gbSquelchThresholds_, QString("lbl_Sql_%1").arg(i),
+                               i == 0 ? QString("Close") : QString("SQL-%1").arg(i));
         udSql_[at] = numberBox(gbSquelchThresholds_, QString("editSql_%1").arg(i),
                                QString("udSql_%1").arg(i), kThresholdMax);
         grid->addWidget(lblSql_[at], i + 1, 0);
@@ -167,7 +155,7 @@ QWidget* TfrmEngOptions::deviationRow(Deviation& deviation, const char* editName
     layout->setSpacing(2);
     layout->addWidget(deviation.edit);
     layout->addWidget(ud);
-    layout->addWidget(label("Hz", row));
+    layout->addWidget(newLabel(row, {}, "Hz"));
     layout->addStretch();
     return row;
 }
@@ -179,19 +167,19 @@ QGroupBox* TfrmEngOptions::createCtcss() {
     udCTCSS_SilentTail_ =
         numberBox(group, "editCTCSS_SilentTail", "udCTCSS_SilentTail", kSilentTailMax);
     udCTCSS_RPK_ = numberBox(group, "editCTCSS_RPK", "udCTCSS_RPK", kRpkDelayMax);
-    grid->addWidget(label("CTCSS Silent Tail", group), 0, 0);
+    grid->addWidget(newLabel(group, {}, "CTCSS Silent Tail"), 0, 0);
     grid->addWidget(udCTCSS_SilentTail_, 0, 1);
-    grid->addWidget(label("(cycles)", group), 0, 2);
-    grid->addWidget(label("CTCSS RPK", group), 1, 0);
+    grid->addWidget(newLabel(group, {}, "(cycles)"), 0, 2);
+    grid->addWidget(newLabel(group, {}, "CTCSS RPK"), 1, 0);
     grid->addWidget(udCTCSS_RPK_, 1, 1);
-    grid->addWidget(label("(cycles)", group), 1, 2);
+    grid->addWidget(newLabel(group, {}, "(cycles)"), 1, 2);
     chkCTCSS_5_35_ = new QCheckBox("Enable CTCSS on 5/35", group);
     chkCTCSS_5_35_->setObjectName("chkCTCSS_5_35");
     grid->addWidget(chkCTCSS_5_35_, 2, 0, 1, 3);
-    grid->addWidget(label("CTCSS Deviation", group), 3, 0);
+    grid->addWidget(newLabel(group, {}, "CTCSS Deviation"), 3, 0);
     grid->addWidget(deviationRow(ctcss_, "editCTCSS_Hz", "ud_CTCSS_Hz", kCtcssEditLength), 3, 1, 1,
                     2);
-    grid->addWidget(label("DCS Deviation", group), 4, 0);
+    grid->addWidget(newLabel(group, {}, "DCS Deviation"), 4, 0);
     grid->addWidget(deviationRow(dcs_, "editDCS_Hz", "ud_DCS_Hz", 0), 4, 1, 1, 2);
     chkCTCSS38Ext_ = new QCheckBox("Use extended CTCSS 38-toneset", group);
     chkCTCSS38Ext_->setObjectName("chkCTCSS38Ext");
@@ -199,19 +187,11 @@ QGroupBox* TfrmEngOptions::createCtcss() {
     return group;
 }
 
-void TfrmEngOptions::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 // However the window closes, the noise reading stops with it, a reading under way included.
-void TfrmEngOptions::hideEvent(QHideEvent* event) {
+void TfrmEngOptions::FormHide() {
     Timer1_->stop();
     calls_->cancel();
     chkAdcPolling_->setChecked(false);
-    QDialog::hideEvent(event);
 }
 
 void TfrmEngOptions::FormShow() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/editors/EngOptionsSettings.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/RadioCalls.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
 
@@ -21,15 +21,15 @@ class AppContext;
 // "Advanced Options": the settings a technician sets once per radio, edited in the image.
 // It maps EngOptionsSettings onto its controls on show and back on OK; it also offers a live
 // noise reading to help set the squelch thresholds.
-class TfrmEngOptions : public QDialog {
+class TfrmEngOptions : public KavDialog {
     Q_OBJECT
 
 public:
     explicit TfrmEngOptions(AppContext& context, QWidget* parent = nullptr);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormShow() override;
+    void FormHide() override;
 
 private:
     struct Deviation {
@@ -43,7 +43,6 @@ private:
     QGroupBox* createCtcss();
     QWidget* deviationRow(Deviation& deviation, const char* editName, const char* udName,
                           int maxLength);
-    void FormShow();
     void btnOkClick();
     void chkAdcPollingClick(bool checked);
     void Timer1Timer();

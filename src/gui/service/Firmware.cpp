@@ -2,6 +2,7 @@
 
 #include "core/workflow/AppContext.h"
 #include "core/workflow/FirmwareFacts.h"
+#include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
 
 #include <QEvent>
@@ -19,7 +20,8 @@ constexpr int kValueWidth = 150;
 
 } // namespace
 
-TfrmFirmware::TfrmFirmware(AppContext& context, QWidget* parent) : QDialog(parent), ctx_(context) {
+TfrmFirmware::TfrmFirmware(AppContext& context, QWidget* parent)
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmFirmware");
     setWindowTitle("Firmware Version");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -37,17 +39,15 @@ TfrmFirmware::TfrmFirmware(AppContext& context, QWidget* parent) : QDialog(paren
                            "lblFirmwareInfo"};
     int row = 0;
     for (const auto& [caption, value] : rows) {
-        grid->addWidget(new QLabel(caption, panel), row, 0);
-        *value = new QLabel(panel);
-        (*value)->setObjectName(names[row]);
+        grid->addWidget(newLabel(panel, {}, caption), row, 0);
+        *value = newLabel(panel, names[row], {});
         (*value)->setMinimumWidth(kValueWidth);
         (*value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(*value, row, 1);
         ++row;
     }
 
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("btnOK");
+    QPushButton* ok = newButton(this, "btnOK", "OK", EnterKey::PressesFocused);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -72,16 +72,15 @@ bool TfrmFirmware::event(QEvent* event) {
             FormActivate();
         }
     }
-    return QDialog::event(event);
+    return KavDialog::event(event);
 }
 
 // Closing answers at once: a read still waiting for the radio is cancelled, and the next
 // showing asks afresh.
-void TfrmFirmware::done(int result) {
+void TfrmFirmware::FormHide() {
     calls_->cancel();
     reading_ = false;
     leftForOwnMessage_ = false;
-    QDialog::done(result);
 }
 
 void TfrmFirmware::FormActivate() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/common/KavDialog.h"
 #include "gui/common/RadioCalls.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -14,7 +14,7 @@ struct FirmwareFacts;
 
 // "Firmware Version": who the connected radio is. It asks again every time it becomes the
 // active window, so the facts are always fresh.
-class TfrmFirmware : public QDialog {
+class TfrmFirmware : public KavDialog {
     Q_OBJECT
 
 public:
@@ -25,7 +25,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void done(int result) override;
+    void FormHide() override;
 
 private:
     void FormActivate();
