@@ -40,7 +40,7 @@ protected:
     void setVar(int v, int value) { ctx.image().setByte(ctx.models().variableAddress(v), value); }
     // Opens "Advanced", lets `change` work on it and presses OK.
     void okAfter(const std::function<void(TfrmEngOptions&)>& change) {
-        test::whenOpen<TfrmEngOptions>([&](TfrmEngOptions& d) {
+        test::whenModal<TfrmEngOptions>([&](TfrmEngOptions& d) {
             change(d);
             test::click(d, "btnOk");
         });
@@ -87,7 +87,7 @@ TEST_F(EngOptionsGuiTest, EachControlReachesItsVariable) {
 // Enter takes the number and shows it again in Hz without closing; an emptied edit keeps the
 // held value and says so; Cancel stores nothing.
 TEST_F(EngOptionsGuiTest, DeviationEditsKeepWhatIsNotANumber) {
-    test::whenOpen<TfrmEngOptions>([](TfrmEngOptions& d) {
+    test::whenModal<TfrmEngOptions>([](TfrmEngOptions& d) {
         auto* edit = d.findChild<QLineEdit*>("editCTCSS_Hz");
         EXPECT_EQ(edit->text(), "500");
         EXPECT_EQ(edit->maxLength(), 4);
@@ -112,7 +112,7 @@ TEST_F(EngOptionsGuiTest, DeviationEditsKeepWhatIsNotANumber) {
 // window by its close box stops it.
 TEST_F(EngOptionsGuiTest, NoiseReadingStopsWithTheWindow) {
     QTimer* poll = nullptr;
-    test::whenOpen<TfrmEngOptions>([&poll](TfrmEngOptions& d) {
+    test::whenModal<TfrmEngOptions>([&poll](TfrmEngOptions& d) {
         poll = d.findChild<QTimer*>("Timer1");
         d.findChild<QCheckBox*>("chkAdcPolling")->click();
         EXPECT_TRUE(QTest::qWaitFor(
