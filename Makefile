@@ -118,7 +118,7 @@ fuzz: setup-fuzz
 	    test $${PIPESTATUS[0]} -eq 0; \
 	done
 
-format: setup-lint
+format: setup-format
 	clang-format -i $(SOURCES)
 
 # Every include names its layer and stays on its floor (core, cli and gui/common, the window
@@ -126,7 +126,7 @@ format: setup-lint
 include-check:
 	bash scripts/check-includes.sh
 
-format-check: setup-lint
+format-check: setup-format
 	clang-format --dry-run -Werror $(SOURCES)
 
 clean:

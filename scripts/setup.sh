@@ -6,18 +6,21 @@
 #            measured in)
 #   package  run, and what makes and checks the Debian packages (dpkg-shlibdeps, lintian,
 #            AppStream and desktop entry validators)
-#   lint     clang-format and clang-tidy
-#   fuzz     clang and its libFuzzer runtime
+#   format   clang-format alone
+#   lint     run, clang-format and clang-tidy
+#   fuzz     the compilers without Qt, clang and its libFuzzer runtime
 #   ci       all of the above, and Xvfb and ImageMagick for looking at the windows by hand
 set -euo pipefail
 
+base=(build-essential cmake ninja-build git make pkg-config)
 run=(
-  build-essential cmake ninja-build git make pkg-config
+  "${base[@]}"
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
 )
 test=(libgtest-dev libgmock-dev poppler-utils fonts-liberation fontconfig)
 package=(dpkg-dev file lintian appstream desktop-file-utils)
-lint=(clang-format clang-tidy)
+format=(clang-format)
+lint=(clang-tidy)
 fuzz=(clang libclang-rt-14-dev)
 ci_only=(xvfb xauth imagemagick)
 
@@ -27,10 +30,12 @@ for group in "${@:-ci}"; do
     run) packages+=("${run[@]}") ;;
     test) packages+=("${run[@]}" "${test[@]}") ;;
     package) packages+=("${run[@]}" "${package[@]}") ;;
-    lint) packages+=("${run[@]}" "${lint[@]}") ;;
-    fuzz) packages+=("${run[@]}" "${fuzz[@]}") ;;
-    ci) packages+=("${run[@]}" "${test[@]}" "${package[@]}" "${lint[@]}" "${fuzz[@]}" "${ci_only[@]}") ;;
-    *) echo "setup.sh: no group $group (run, test, package, lint, fuzz, ci)" >&2; exit 2 ;;
+    format) packages+=("${format[@]}") ;;
+    lint) packages+=("${run[@]}" "${format[@]}" "${lint[@]}") ;;
+    fuzz) packages+=("${base[@]}" "${fuzz[@]}") ;;
+    ci) packages+=("${run[@]}" "${test[@]}" "${package[@]}" "${format[@]}" "${lint[@]}" "${fuzz[@]}"
+                   "${ci_only[@]}") ;;
+    *) echo "setup.sh: no group $group (run, test, package, format, lint, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
 
