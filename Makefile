@@ -1,9 +1,11 @@
 # Everything starts here: `make run` builds and starts the programmer, `make test` builds and
-# runs every test. Both install the packages they need first (Debian 12).
+# runs every test. Each target first installs the packages it needs (Debian 12), and only
+# those: scripts/setup.sh names the groups.
 
 SHELL := /bin/bash
 
 BUILD      ?= build
+PKG_BUILD  ?= build-package
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TIDY_BUILD ?= build-tidy
@@ -17,17 +19,29 @@ WERROR ?= OFF
 
 SOURCES = $(shell find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
+PROGRAMS = kavprog kavprog-eng kavprog-cli kav-radio-sim
+
 .PHONY: all setup build run run-eng test test-asan test-tsan tidy fuzz format format-check clean \
         package package-test include-check
 
 all: build
 
+# `make setup` installs everything CI needs; `make setup-run`, `setup-test`, ... one group.
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh ci
 
-build: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKAV_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(BUILD)
+setup-%:
+	@bash scripts/setup.sh $*
+
+# Configures $(BUILD) with the arguments given. A new build folder leaves the tests out until
+# `make test` asks for them, since they need packages `make run` does not install; an existing
+# one keeps what it was configured with.
+configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKAV_WERROR=$(WERROR) $(1) >/dev/null
+
+# The four programs only: no test, no benchmark.
+build: setup-run
+	@$(call configure,$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKAV_BUILD_TESTS=OFF))
+	@cmake --build $(BUILD) --target $(PROGRAMS)
 
 run: build
 	bash scripts/run.sh $(BUILD)/kavprog $(ARGS)
@@ -35,22 +49,33 @@ run: build
 run-eng: build
 	bash scripts/run.sh $(BUILD)/kavprog-eng $(ARGS)
 
-test: build
+test: setup-test
+	@$(call configure,-DKAV_BUILD_TESTS=ON)
+	@cmake --build $(BUILD)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j2
 
-# A Debian package of the four programs with their desktop entry, icon and man page.
-package: build
-	@cmake --build $(BUILD) --target kavprog-cli-man
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages kavprog-cli (command line and virtual radio) and kavprog (the windows),
+# built in a folder of their own with Debian's hardening flags, every one of them (bind-now
+# too), and without tests or benchmarks.
+package: setup-package
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKAV_WERROR=$(WERROR) \
+	    -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCH=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(PKG_BUILD)
+	@rm -f $(PKG_BUILD)/*.deb
+	cd $(PKG_BUILD) && cpack -G DEB
 
-# Installs that package here, runs what it installed (the demo offscreen), removes it again.
+# Checks both packages with lintian, installs them here, runs what they installed (the demo
+# offscreen), and removes them again.
 package-test: package
-	bash scripts/package-test.sh $(BUILD)
+	bash scripts/package-test.sh $(PKG_BUILD)
 
 # Every program and test, the GUI's offscreen ones too, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Leak checking stays on: Qt and fontconfig leave nothing behind
 # that LeakSanitizer reports, so no suppressions are needed.
-test-asan: setup
+test-asan: setup-test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAV_BUILD_GUI=ON \
 	    -DKAV_SANITIZE=address,undefined -DKAV_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD)
@@ -62,7 +87,7 @@ test-asan: setup
 # futex mutex inside libQt6Core) is invisible to it, and whatever the transfer worker wrote
 # before posting to the window reads as a race about once in twenty runs. The one frame all
 # those reports share is the receiving call, where a real race would show too.
-test-tsan: setup
+test-tsan: setup-test
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAV_BUILD_GUI=OFF \
 	    -DKAV_SANITIZE=thread -DKAV_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(TSAN_BUILD)
@@ -73,7 +98,7 @@ test-tsan: setup
 # in .clang-tidy, every finding an error. It needs a configured build for compile_commands.json
 # and the windows' generated meta-object code, nothing else.
 TIDY_FILTER = grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$'
-tidy: setup
+tidy: setup-lint
 	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAV_BUILD_GUI=ON \
 	    -DKAV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(TIDY_BUILD) --target kav_gui_autogen >/dev/null
@@ -82,7 +107,7 @@ tidy: setup
 	    $(TIDY_FILTER); test $${PIPESTATUS[2]} -eq 0 && echo 'clang-tidy: no findings in src'
 
 # Every libFuzzer target for FUZZ_SECONDS over its corpus in fuzz/corpus/<name>.
-fuzz: setup
+fuzz: setup-fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKAV_BUILD_GUI=OFF -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_FUZZERS=ON -DKAV_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(FUZZ_BUILD)
@@ -93,7 +118,7 @@ fuzz: setup
 	    test $${PIPESTATUS[0]} -eq 0; \
 	done
 
-format:
+format: setup-format
 	clang-format -i $(SOURCES)
 
 # Every include names its layer and stays on its floor (core, cli and gui/common, the window
@@ -101,8 +126,8 @@ format:
 include-check:
 	bash scripts/check-includes.sh
 
-format-check:
+format-check: setup-format
 	clang-format --dry-run -Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PKG_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD)

@@ -26,6 +26,7 @@ using kav::VirtualRadioFaults;
 
 constexpr const char* kUsage =
     "usage: kav-radio-sim [options]\n"
+    "       kav-radio-sim --help | --version\n"
     "  --com N              link the pty into the ports folder as COMN\n"
     "  --ports-dir DIR      ports folder (default $KAV_PORTS_DIR or $XDG_CONFIG_HOME/Kav/ports)\n"
     "  --product-id HEX     product ID at EEPROM address 0 (default 2200)\n"
@@ -291,6 +292,10 @@ int runRadio(const Options& options) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--version") {
+        std::printf("kav-radio-sim %s\n", KAV_VERSION);
         return 0;
     }
     Options options;
