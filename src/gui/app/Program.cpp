@@ -51,6 +51,8 @@ int runProgram(int argc, char** argv, const BuildConfig& config, const ProgramOp
     QApplication app(argc, argv);
     const QString title = QString::fromStdString(applicationTitle());
     QApplication::setApplicationName(title);
+    // Lets a Wayland desktop match the window to its desktop entry (name and icon).
+    QGuiApplication::setDesktopFileName("example.kavradio.kavprog");
     std::vector<std::string> arguments(argv, argv + argc);
     const bool demo = takeSimulateSwitch(arguments);
 
