@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace kav {
 
@@ -44,6 +45,13 @@ std::string LineBatch::take() {
     }
     lines_.clear();
     return text;
+}
+
+std::vector<std::string> LineBatch::takeLines() {
+    std::vector<std::string> lines(std::make_move_iterator(lines_.begin()),
+                                   std::make_move_iterator(lines_.end()));
+    lines_.clear();
+    return lines;
 }
 
 void NoticeQueue::post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {

@@ -25,6 +25,8 @@ public:
     std::size_t size() const { return lines_.size(); }
     // The waiting lines joined by line breaks (no break after the last); empties the batch.
     std::string take();
+    // The waiting lines, oldest first; empties the batch.
+    std::vector<std::string> takeLines();
     void clear() { lines_.clear(); }
     // Lines dropped unpainted since the batch was made.
     std::size_t dropped() const { return dropped_; }
