@@ -76,6 +76,11 @@ void NoticeQueue::clear() {
     notices_.clear();
 }
 
+std::size_t NoticeQueue::size() const {
+    std::lock_guard guard(lock_);
+    return notices_.size();
+}
+
 std::size_t NoticeQueue::dropped() const {
     std::lock_guard guard(lock_);
     return dropped_;

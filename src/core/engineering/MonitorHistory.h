@@ -56,6 +56,8 @@ public:
     void post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override;
     std::vector<MonitorNotice> take();
     void clear();
+    // Notices waiting.
+    std::size_t size() const;
     std::size_t dropped() const;
 
 private:
