@@ -81,10 +81,13 @@ std::vector<kav::MonitorForm*> monitors(QWidget& window) {
     return found;
 }
 
-double paintMs(QWidget& window) {
+// Building and painting lines, or only painting the logs.
+double paintMs(QWidget& window, bool logsOnly = false) {
     double ms = 0;
     for (kav::MonitorForm* monitor : monitors(window)) {
-        ms += std::chrono::duration<double, std::milli>(monitor->paintTime()).count();
+        ms += std::chrono::duration<double, std::milli>(logsOnly ? monitor->log().paintTime()
+                                                                 : monitor->paintTime())
+                  .count();
     }
     return ms;
 }
@@ -300,6 +303,7 @@ int main(int argc, char** argv) {
         double withoutCpuMs = 0;
         double withSeconds = 0;
         const double paintBefore = paintMs(window);
+        const double logPaintBefore = paintMs(window, true);
         for (int round = 0; round < rounds; ++round) {
             for (kav::MonitorForm* monitor : monitors(window)) {
                 monitor->close();
@@ -317,14 +321,15 @@ int main(int argc, char** argv) {
             withSeconds += watched.seconds;
         }
         const double paint = paintMs(window) - paintBefore;
+        const double logPaint = paintMs(window, true) - logPaintBefore;
         std::printf("Read radio at %u baud, %d rounds, median of each:\n", kBaud, rounds);
         std::printf("  without monitors %.3f s, with the three monitors open %.3f s: ratio %.4f "
                     "(goal <= 1.02)\n",
                     median(without), median(with), median(with) / median(without));
         std::printf(
-            "  main thread, per second of traffic: %.2f ms putting monitor lines on screen, "
-            "%.1f ms CPU with the monitors against %.1f ms without\n",
-            paint / withSeconds, withCpuMs / withSeconds,
+            "  main thread, per second of traffic: %.2f ms putting monitor lines on screen (%.2f "
+            "ms of it painting the logs), %.1f ms CPU with the monitors against %.1f ms without\n",
+            paint / withSeconds, logPaint / withSeconds, withCpuMs / withSeconds,
             withoutCpuMs / (static_cast<double>(rounds) * median(without)));
         // A millisecond per second is a tenth of a percent of one core.
         std::printf("  the UI thread's share of one core for the monitors: %.2f %% building and "

@@ -34,7 +34,8 @@ public:
     static constexpr std::size_t kMaxNotices = 8192;
 
     bool paused() const { return paused_; }
-    // Handles the waiting notices and paints their lines now (the timer does it otherwise).
+    // Handles the waiting notices and puts their lines in the log now (the timer does it
+    // otherwise); the log repaints on its next update.
     void flush();
     // Main-thread time spent building and painting lines since the window was made.
     std::chrono::nanoseconds paintTime() const;
