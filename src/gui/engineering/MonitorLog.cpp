@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <algorithm>
 
 namespace kav {
@@ -23,7 +24,8 @@ QString lineText(const std::string& line) {
 }
 
 // Paints a line as plain text. Every row is as wide as the longest line held, so the view
-// scrolls sideways to it and never elides, and as high as a text line.
+// scrolls sideways to it and never elides, and as high as a text line. The laid-out text of
+// the rows lately on screen is kept, so a repaint after new lines came lays out only those.
 class LineDelegate : public QAbstractItemDelegate {
 public:
     LineDelegate(const MonitorLines& lines, QObject* parent)
@@ -42,9 +44,10 @@ public:
         painter->setFont(option.font);
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(option.rect.adjusted(kMargin, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          lineText(lines_.line(index.row())));
+        const QFontMetrics metrics(option.font);
+        const int top = option.rect.top() + (option.rect.height() - metrics.height()) / 2;
+        painter->drawStaticText(option.rect.left() + kMargin, top,
+                                laidOut(index.row(), option.font));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -54,7 +57,33 @@ public:
     }
 
 private:
+    // Far more than a log shows at once, so the rows on screen never evict each other.
+    static constexpr std::size_t kKept = 256;
+
+    struct Kept {
+        std::uint64_t serial = ~std::uint64_t{0};
+        QStaticText text;
+    };
+
+    const QStaticText& laidOut(int row, const QFont& font) const {
+        if (font != font_) {
+            font_ = font;
+            kept_.assign(kKept, Kept{});
+        }
+        const std::uint64_t serial = lines_.serial(row);
+        Kept& kept = kept_[serial % kKept];
+        if (kept.serial != serial) {
+            kept.serial = serial;
+            kept.text = QStaticText(lineText(lines_.line(row)));
+            kept.text.setTextFormat(Qt::PlainText);
+            kept.text.prepare(QTransform(), font);
+        }
+        return kept.text;
+    }
+
     const MonitorLines& lines_;
+    mutable QFont font_;
+    mutable std::vector<Kept> kept_ = std::vector<Kept>(kKept);
 };
 
 } // namespace
@@ -88,6 +117,7 @@ int MonitorLines::append(std::vector<std::string> lines) {
     if (dropped > 0) {
         beginRemoveRows({}, 0, static_cast<int>(dropped) - 1);
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        firstSerial_ += dropped;
         endRemoveRows();
     }
     if (widestRow_ < dropped) {
@@ -114,6 +144,7 @@ int MonitorLines::append(std::vector<std::string> lines) {
 
 void MonitorLines::clear() {
     beginResetModel();
+    firstSerial_ += lines_.size();
     lines_.clear();
     widestRow_ = 0;
     endResetModel();

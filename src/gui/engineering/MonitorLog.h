@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -25,12 +26,16 @@ public:
     int append(std::vector<std::string> lines);
     void clear();
     const std::string& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
+    // A number that stays with a line while it is held and is never given to another line,
+    // so what was drawn for it can be kept while rows move up.
+    std::uint64_t serial(int row) const { return firstSerial_ + static_cast<std::uint64_t>(row); }
     // The longest line held.
     const std::string& widest() const;
 
 private:
     std::size_t maxLines_;
     std::deque<std::string> lines_;
+    std::uint64_t firstSerial_ = 0;
     // Row of the longest line, kept so the view's width is known without a pass per paint.
     std::size_t widestRow_ = 0;
 };
