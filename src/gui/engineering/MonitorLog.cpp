@@ -57,8 +57,9 @@ public:
     }
 
 private:
-    // Far more than a log shows at once, so the rows on screen never evict each other.
-    static constexpr std::size_t kKept = 256;
+    // More than twice the rows a log shows at once, so the rows on screen never evict each
+    // other; few enough that long lines' laid-out text stays a small part of the log's memory.
+    static constexpr std::size_t kKept = 64;
 
     struct Kept {
         std::uint64_t serial = ~std::uint64_t{0};
