@@ -178,10 +178,15 @@ TEST(MonitorLogTest, KeepsTheReadersPlaceAndFollowsAtTheBottom) {
     EXPECT_EQ(log->model()->index(log->model()->rowCount() - 1, 0).data().toString(), "line 199");
 }
 
-// Ctrl+C and the context menu's Copy both copy the selected lines, in log order, as text;
-// Select All (keys or menu) selects every line.
+// Ctrl+C and the context menu's Copy both copy the lines selected with the mouse, in log
+// order, as text; Select All (keys or menu) selects every line. A selection stays with its
+// lines while older ones leave the top.
 TEST(MonitorLogTest, CopiesTheSelectedLinesAsText) {
     auto log = shownLog(100, 10);
+    const auto clickLine = [&](int row, Qt::KeyboardModifiers keys) {
+        const QRect rect = log->visualRect(log->model()->index(row, 0));
+        QTest::mouseClick(log->viewport(), Qt::LeftButton, keys, rect.center());
+    };
     const auto byKeys = [&] {
         QTest::keyClick(log.get(), Qt::Key_C, Qt::ControlModifier);
     };
@@ -201,10 +206,9 @@ TEST(MonitorLogTest, CopiesTheSelectedLinesAsText) {
     for (const auto& [copy, selectAll] : ways) {
         log->clearSelection();
         EXPECT_FALSE(log->makeContextMenu()->actions().at(0)->isEnabled()) << "nothing to copy";
-        QItemSelectionModel& selection = *log->selectionModel();
-        selection.select(log->model()->index(7, 0), QItemSelectionModel::Select);
-        selection.select(QItemSelection(log->model()->index(2, 0), log->model()->index(4, 0)),
-                         QItemSelectionModel::Select);
+        clickLine(7, Qt::NoModifier);
+        clickLine(2, Qt::ControlModifier);
+        clickLine(4, Qt::ControlModifier | Qt::ShiftModifier);
         QGuiApplication::clipboard()->clear();
         copy();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "line 2\nline 3\nline 4\nline 7");
@@ -212,8 +216,16 @@ TEST(MonitorLogTest, CopiesTheSelectedLinesAsText) {
         selectAll();
         copy();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), log->plainText());
-        EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), 9);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), log->lineCount() - 1);
     }
+
+    clickLine(log->lineCount() - 3, Qt::NoModifier);
+    clickLine(log->lineCount() - 1, Qt::ShiftModifier);
+    const QString selected = log->selectedText();
+    log->append(numbered(1000, 1095)); // five lines leave the top
+    byKeys();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+    EXPECT_EQ(selected, "line 7\nline 8\nline 9");
 }
 
 // The Setup menu of the engineering build opens each monitor modeless, once, and keeps it.
