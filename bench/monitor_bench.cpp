@@ -372,10 +372,13 @@ int main(int argc, char** argv) {
                  });
         ctx.waitForTransfer();
         QApplication::processEvents();
-        std::size_t shownLines = 0;
+        // A log still filling up (the byte monitor's long lines come few and far between at
+        // this speed) still adds to the resident memory.
+        std::string shownLines;
         for (kav::MonitorForm* monitor : monitors(window)) {
             monitor->flush();
-            shownLines += static_cast<std::size_t>(monitor->log().lineCount());
+            shownLines += (shownLines.empty() ? "" : ", ") + monitor->windowTitle().toStdString() +
+                          " " + std::to_string(monitor->log().lineCount());
         }
         std::printf(
             "Simulated 40 minutes at %u baud (%ld blocks, %ld bytes), %ldx sped up, in %.1f s:\n",
@@ -385,11 +388,9 @@ int main(int argc, char** argv) {
         for (const long kib : quarters) {
             std::printf(" %.1f MB", static_cast<double>(kib) / 1024.0);
         }
-        std::printf(
-            "; at the end %.1f MB, peak %.1f MB; %zu lines shown in the three logs (at most "
-            "%d each)\n",
-            static_cast<double>(residentKiB()) / 1024.0, static_cast<double>(peak) / 1024.0,
-            shownLines, kav::MonitorForm::kMaxLines);
+        std::printf("; at the end %.1f MB, peak %.1f MB; lines shown: %s (at most %d each)\n",
+                    static_cast<double>(residentKiB()) / 1024.0, static_cast<double>(peak) / 1024.0,
+                    shownLines.c_str(), kav::MonitorForm::kMaxLines);
     }
 
     // A day of a fully busy line, sped up, through three monitors of the benchmark's own.
