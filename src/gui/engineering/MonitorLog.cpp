@@ -168,6 +168,11 @@ MonitorLog::MonitorLog(std::size_t maxLines, QWidget* parent)
     // The scroll bar counts lines, so keeping the reader's place is a subtraction.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The first line sits as far from the top as the left margin, as in a text edit; the
+    // strip above it is the log's own background.
+    setViewportMargins(0, kMargin, 0, 0);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
 }
 
 void MonitorLog::append(std::vector<std::string> lines) {
