@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace kav {
 
@@ -46,6 +47,13 @@ std::string LineBatch::take() {
     return text;
 }
 
+std::vector<std::string> LineBatch::takeLines() {
+    std::vector<std::string> lines(std::make_move_iterator(lines_.begin()),
+                                   std::make_move_iterator(lines_.end()));
+    lines_.clear();
+    return lines;
+}
+
 void NoticeQueue::post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
     const auto now = std::chrono::system_clock::now();
     std::lock_guard guard(lock_);
@@ -66,6 +74,11 @@ std::vector<MonitorNotice> NoticeQueue::take() {
 void NoticeQueue::clear() {
     std::lock_guard guard(lock_);
     notices_.clear();
+}
+
+std::size_t NoticeQueue::size() const {
+    std::lock_guard guard(lock_);
+    return notices_.size();
 }
 
 std::size_t NoticeQueue::dropped() const {

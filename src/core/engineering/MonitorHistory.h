@@ -25,6 +25,8 @@ public:
     std::size_t size() const { return lines_.size(); }
     // The waiting lines joined by line breaks (no break after the last); empties the batch.
     std::string take();
+    // The waiting lines, oldest first; empties the batch.
+    std::vector<std::string> takeLines();
     void clear() { lines_.clear(); }
     // Lines dropped unpainted since the batch was made.
     std::size_t dropped() const { return dropped_; }
@@ -54,6 +56,8 @@ public:
     void post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override;
     std::vector<MonitorNotice> take();
     void clear();
+    // Notices waiting.
+    std::size_t size() const;
     std::size_t dropped() const;
 
 private:

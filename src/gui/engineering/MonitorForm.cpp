@@ -1,9 +1,10 @@
 #include "gui/engineering/MonitorForm.h"
 
+#include "gui/engineering/MonitorLog.h"
+
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -32,12 +33,8 @@ MonitorForm::MonitorForm(const QString& caption, const MonitorControlNames& name
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
 
-    memo_ = new QPlainTextEdit(this);
+    memo_ = new MonitorLog(kMaxLines, this);
     memo_->setObjectName(names.memo);
-    memo_->setReadOnly(true);
-    memo_->setUndoRedoEnabled(false); // no undo history growing with the log
-    memo_->setMaximumBlockCount(kMaxLines);
-    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font("Courier New", 9);
     font.setStyleHint(QFont::Monospace);
@@ -78,9 +75,13 @@ void MonitorForm::flush() {
         handle(notice);
     }
     if (!batch_.empty()) {
-        memo_->appendPlainText(QString::fromStdString(batch_.take()));
+        memo_->append(batch_.takeLines());
     }
     paintTime_ += std::chrono::nanoseconds(timer.nsecsElapsed());
+}
+
+std::chrono::nanoseconds MonitorForm::paintTime() const {
+    return paintTime_ + memo_->paintTime();
 }
 
 void MonitorForm::addLine(std::string line) {

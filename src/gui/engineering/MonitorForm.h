@@ -7,11 +7,12 @@
 #include <string>
 
 class QHBoxLayout;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace kav {
+
+class MonitorLog;
 
 // The object names a monitor window gives its log and its four buttons, and whether its
 // "running" and "paused" lines carry the time.
@@ -33,11 +34,12 @@ public:
     static constexpr std::size_t kMaxNotices = 8192;
 
     bool paused() const { return paused_; }
-    // Handles the waiting notices and paints their lines now (the timer does it otherwise).
+    // Handles the waiting notices and puts their lines in the log now (the timer does it
+    // otherwise); the log repaints on its next update.
     void flush();
-    // Main-thread time spent painting lines since the window was made.
-    std::chrono::nanoseconds paintTime() const { return paintTime_; }
-    QPlainTextEdit& log() { return *memo_; }
+    // Main-thread time spent building and painting lines since the window was made.
+    std::chrono::nanoseconds paintTime() const;
+    MonitorLog& log() { return *memo_; }
 
 protected:
     MonitorForm(const QString& caption, const MonitorControlNames& names, QWidget* parent);
@@ -64,7 +66,7 @@ private:
     void clearClick();
     void setPaused(bool paused);
 
-    QPlainTextEdit* memo_ = nullptr;
+    MonitorLog* memo_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* pause_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;

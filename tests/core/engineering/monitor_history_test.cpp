@@ -50,8 +50,10 @@ TEST(NoticeQueue, HoldsNoticesInOrderUpToItsSize) {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    EXPECT_EQ(queue.size(), 100U);
     const std::vector<MonitorNotice> taken = queue.take();
     EXPECT_EQ(taken.size(), 100U);
+    EXPECT_EQ(queue.size(), 0U);
     EXPECT_EQ(queue.dropped(), 20U);
     std::array<std::intptr_t, 2> next{};
     for (const MonitorNotice& n : taken) {

@@ -1,11 +1,14 @@
 #include "gui/app/Main.h"
 #include "gui/engineering/ByteMonitor.h"
+#include "gui/engineering/MonitorLog.h"
 #include "gui/engineering/PacketMonitors.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/VirtualRadioFixture.h"
 
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace kav {
@@ -18,7 +21,7 @@ protected:
         QTest::qWait(30);
         form.flush();
         QStringList out;
-        for (QString line : form.log().toPlainText().split('\n')) {
+        for (QString line : form.log().plainText().split('\n')) {
             out << line.remove(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\.\d{3}\] )"));
         }
         return out;
@@ -92,6 +95,137 @@ TEST_F(MonitorsTest, KavIMonitorLogsTheFrameAndThePanelReply) {
     ASSERT_EQ(log.size(), 3) << log.join('|').toStdString();
     EXPECT_TRUE(log[1].startsWith("Rx[")) << log[1].toStdString();
     EXPECT_EQ(log[2], "Tx[7] 03 03 01 00 F8 49 CC ");
+}
+
+std::vector<std::string> numbered(int from, int to) {
+    std::vector<std::string> lines;
+    for (int i = from; i < to; ++i) {
+        lines.push_back("line " + std::to_string(i));
+    }
+    return lines;
+}
+
+QStringList shownLines(const MonitorLog& log) {
+    QStringList out;
+    for (int row = 0; row < log.model()->rowCount(); ++row) {
+        out << log.model()->index(row, 0).data().toString();
+    }
+    return out;
+}
+
+// A log shown at its monitor size, with `count` lines, scrolled to the end.
+std::unique_ptr<MonitorLog> shownLog(std::size_t maxLines, int count) {
+    auto log = std::make_unique<MonitorLog>(maxLines);
+    log->setFixedSize(620, 360);
+    log->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(log.get()));
+    log->append(numbered(0, count));
+    return log;
+}
+
+// The line at the top of the view and whether the newest line is in full view.
+std::string topLine(const MonitorLog& log) {
+    return log.indexAt(QPoint(1, 1)).data().toString().toStdString();
+}
+bool newestInView(const MonitorLog& log) {
+    const QRect last = log.visualRect(log.model()->index(log.model()->rowCount() - 1, 0));
+    return last.isValid() && log.viewport()->rect().contains(last.topLeft()) &&
+           last.bottom() <= log.viewport()->rect().bottom();
+}
+
+// However the lines come, the log holds exactly the newest kMaxLines, oldest first.
+TEST(MonitorLogTest, ShowsExactlyTheNewestLinesInOrder) {
+    constexpr int kMax = MonitorForm::kMaxLines;
+    for (const int batch : {1, 7, kMax, kMax + 499, 3 * kMax}) {
+        MonitorLog log(kMax);
+        int next = 0;
+        while (next < 3 * kMax) {
+            const int end = std::min(next + batch, 3 * kMax);
+            log.append(numbered(next, end));
+            next = end;
+        }
+        QStringList expected;
+        for (int i = 2 * kMax; i < 3 * kMax; ++i) {
+            expected << QString("line %1").arg(i);
+        }
+        EXPECT_EQ(shownLines(log), expected) << "batches of " << batch;
+        EXPECT_EQ(log.lineCount(), kMax);
+        EXPECT_EQ(log.property("plainText").toString(), expected.join('\n'));
+    }
+}
+
+// Scrolled up, the lines being read stay where they are while lines come and, as far as they
+// can, while old ones go; at the bottom the view follows the new lines.
+TEST(MonitorLogTest, KeepsTheReadersPlaceAndFollowsAtTheBottom) {
+    auto log = shownLog(100, 50);
+    EXPECT_TRUE(newestInView(*log));
+    log->append(numbered(50, 60));
+    EXPECT_TRUE(newestInView(*log)) << "follows while at the bottom";
+
+    log->verticalScrollBar()->setValue(30);
+    ASSERT_EQ(topLine(*log), "line 30");
+    log->append(numbered(60, 90));
+    EXPECT_EQ(topLine(*log), "line 30") << "new lines leave the reader's place alone";
+    log->append(numbered(90, 120)); // lines 0..19 leave the top
+    EXPECT_EQ(topLine(*log), "line 30") << "old lines leaving do not move it";
+    EXPECT_FALSE(newestInView(*log));
+    log->append(numbered(120, 140)); // line 30 itself leaves: the oldest line left is on top
+    EXPECT_EQ(topLine(*log), "line 40");
+
+    log->scrollToBottom();
+    log->append(numbered(140, 200));
+    EXPECT_TRUE(newestInView(*log)) << "back at the bottom it follows again";
+    EXPECT_EQ(log->model()->index(log->model()->rowCount() - 1, 0).data().toString(), "line 199");
+}
+
+// Ctrl+C and the context menu's Copy both copy the lines selected with the mouse, in log
+// order, as text; Select All (keys or menu) selects every line. A selection stays with its
+// lines while older ones leave the top.
+TEST(MonitorLogTest, CopiesTheSelectedLinesAsText) {
+    auto log = shownLog(100, 10);
+    const auto clickLine = [&](int row, Qt::KeyboardModifiers keys) {
+        const QRect rect = log->visualRect(log->model()->index(row, 0));
+        QTest::mouseClick(log->viewport(), Qt::LeftButton, keys, rect.center());
+    };
+    const auto byKeys = [&] {
+        QTest::keyClick(log.get(), Qt::Key_C, Qt::ControlModifier);
+    };
+    const auto byMenu = [&] {
+        const std::unique_ptr<QMenu> menu = log->makeContextMenu();
+        ASSERT_TRUE(menu->actions().at(0)->isEnabled());
+        menu->actions().at(0)->trigger();
+    };
+    const auto selectAllByKeys = [&] {
+        QTest::keyClick(log.get(), Qt::Key_A, Qt::ControlModifier);
+    };
+    const auto selectAllByMenu = [&] {
+        log->makeContextMenu()->actions().at(1)->trigger();
+    };
+    const std::pair<std::function<void()>, std::function<void()>> ways[] = {
+        {byKeys, selectAllByKeys}, {byMenu, selectAllByMenu}};
+    for (const auto& [copy, selectAll] : ways) {
+        log->clearSelection();
+        EXPECT_FALSE(log->makeContextMenu()->actions().at(0)->isEnabled()) << "nothing to copy";
+        clickLine(7, Qt::NoModifier);
+        clickLine(2, Qt::ControlModifier);
+        clickLine(4, Qt::ControlModifier | Qt::ShiftModifier);
+        QGuiApplication::clipboard()->clear();
+        copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "line 2\nline 3\nline 4\nline 7");
+
+        selectAll();
+        copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), log->plainText());
+        EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), log->lineCount() - 1);
+    }
+
+    clickLine(log->lineCount() - 3, Qt::NoModifier);
+    clickLine(log->lineCount() - 1, Qt::ShiftModifier);
+    const QString selected = log->selectedText();
+    log->append(numbered(1000, 1095)); // five lines leave the top
+    byKeys();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+    EXPECT_EQ(selected, "line 7\nline 8\nline 9");
 }
 
 // The Setup menu of the engineering build opens each monitor modeless, once, and keeps it.
