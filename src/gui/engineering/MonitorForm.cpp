@@ -1,5 +1,6 @@
 #include "gui/engineering/MonitorForm.h"
 
+#include "gui/common/EditorWidgets.h"
 #include "gui/engineering/MonitorLog.h"
 
 #include <QElapsedTimer>
@@ -17,17 +18,10 @@ namespace {
 constexpr int kLogWidth = 620;
 constexpr int kLogHeight = 360;
 
-QPushButton* monitorButton(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 MonitorForm::MonitorForm(const QString& caption, const MonitorControlNames& names, QWidget* parent)
-    : QDialog(parent), stampedModeLines_(names.stampedModeLines) {
+    : KavDialog(parent), stampedModeLines_(names.stampedModeLines) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -41,10 +35,10 @@ MonitorForm::MonitorForm(const QString& caption, const MonitorControlNames& name
     memo_->setFont(font);
     memo_->setFixedSize(kLogWidth, kLogHeight);
 
-    start_ = monitorButton("start", names.start, this);
-    pause_ = monitorButton("pause", names.pause, this);
-    auto* close = monitorButton("close", names.close, this);
-    auto* clear = monitorButton("clear", "btnClear", this);
+    start_ = newButton(this, names.start, "start");
+    pause_ = newButton(this, names.pause, "pause");
+    auto* close = newButton(this, names.close, "close");
+    auto* clear = newButton(this, "btnClear", "clear");
     connect(start_, &QPushButton::clicked, this, &MonitorForm::startClick);
     connect(pause_, &QPushButton::clicked, this, &MonitorForm::pauseClick);
     connect(clear, &QPushButton::clicked, this, &MonitorForm::clearClick);
@@ -88,10 +82,11 @@ void MonitorForm::addLine(std::string line) {
     batch_.add(std::move(line));
 }
 
-void MonitorForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || attached_) {
-        return; // restored from the task bar: still running as it was
+// Restored from the task bar, a monitor runs on as it was: the base calls this only for a
+// showing by the program.
+void MonitorForm::FormShow() {
+    if (attached_) {
+        return;
     }
     memo_->clear();
     batch_.clear();
@@ -103,15 +98,14 @@ void MonitorForm::showEvent(QShowEvent* event) {
 }
 
 // Closing by any means (button, close box, Esc) unregisters; minimising does not.
-void MonitorForm::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous() && attached_) {
+void MonitorForm::FormHide() {
+    if (attached_) {
         detach();
         attached_ = false;
         paintTimer_->stop();
         flush(); // what came before the close
         setPaused(true);
     }
-    QDialog::hideEvent(event);
 }
 
 // Notices that came before the click are logged as they would have been then.

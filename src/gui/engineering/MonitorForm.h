@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/engineering/MonitorHistory.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <chrono>
 #include <string>
 
@@ -27,7 +27,7 @@ struct MonitorControlNames {
 // What the byte and packet monitors share: a modeless log window that registers with its
 // source while shown, takes the notices that came meanwhile on a short timer, builds their
 // lines and paints them together. The log keeps the newest lines only.
-class MonitorForm : public QDialog {
+class MonitorForm : public KavDialog {
 public:
     static constexpr int kMaxLines = 2000;
     static constexpr int kPaintMs = 100;
@@ -57,8 +57,8 @@ protected:
     void addLine(std::string line);
     QHBoxLayout& buttonRow() { return *buttons_; }
 
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormShow() override;
+    void FormHide() override;
 
 private:
     void startClick();
