@@ -27,7 +27,7 @@ bool readPcbRevision(TRadio& radio, const FirmwareFacts& facts, const BuildConfi
 } // namespace
 
 FirmwareFacts readFirmwareFacts(TRadio& radio, TradioInfo& models, const BuildConfig& config) {
-    const FirmwareFacts facts = askFirmwareFacts(radio, config);
+    FirmwareFacts facts = askFirmwareFacts(radio, config);
     takeFirmwareModel(facts, models, config);
     return facts;
 }
