@@ -105,6 +105,8 @@ public:
 
     // A calibration write goes out only online and inside the calibration area.
     bool writes(int address) const { return !offline_ && isCalibrationAddress(address); }
+    // A microphone gain lies outside that area: online, wherever the model keeps it.
+    bool writesMicGain(int address) const { return !offline_ && address >= 0; }
 
     // --- power and closing ----------------------------------------------------------------
     // "Select Output": high or low power as this build's radio takes it.

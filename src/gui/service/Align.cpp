@@ -635,12 +635,7 @@ void TformAlign::connectHelp() {
 // --- showing and closing --------------------------------------------------------------------
 
 int TformAlign::exec() {
-    // The last closing's steps (receive, tone off...) finish first: they hold the worker.
-    if (calls_->busy()) {
-        QEventLoop closing;
-        connect(calls_.get(), &RadioCalls::idle, &closing, &QEventLoop::quit);
-        closing.exec();
-    }
+    waitForClosingSteps();
     QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
     DialogUi ui(*owner);
     bool offline = false;
@@ -648,7 +643,20 @@ int TformAlign::exec() {
         return Rejected;
     }
     setOffline(offline);
-    return QDialog::exec();
+    const int result = QDialog::exec();
+    // The window has gone at once; the main window goes on once the radio is left as it
+    // should be (receive, tone off, high power), its event loop running meanwhile.
+    waitForClosingSteps();
+    return result;
+}
+
+void TformAlign::waitForClosingSteps() {
+    if (!calls_->busy()) {
+        return;
+    }
+    QEventLoop closing;
+    connect(calls_.get(), &RadioCalls::idle, &closing, &QEventLoop::quit);
+    closing.exec();
 }
 
 void TformAlign::showEvent(QShowEvent* event) {
@@ -1143,7 +1151,7 @@ void TformAlign::rgRFPowerSelectOutput(int item) {
 }
 
 void TformAlign::micGainClick(Value& value) {
-    if (offline_ || value.address < 0) {
+    if (!session_.writesMicGain(value.address)) {
         return;
     }
     const int address = value.address;

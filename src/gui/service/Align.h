@@ -100,6 +100,8 @@ private:
 
     void FormShow();
     void FormClose();
+    // Runs the event loop until the last closing's steps have reached the radio.
+    void waitForClosingSteps();
     void loadValues();
     void showPages();
     void updateHelpTexts(bool volumeShown);

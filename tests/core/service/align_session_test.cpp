@@ -150,8 +150,11 @@ TEST(AlignSessionTest, CalibrationWritesOnlyOnlineAndInsideTheArea) {
     EXPECT_TRUE(s.writes(kCalibrationAreaBytes)) << "address 32 is written too";
     EXPECT_FALSE(s.writes(kCalibrationAreaBytes + 1));
     EXPECT_FALSE(s.writes(-1));
+    EXPECT_TRUE(s.writesMicGain(0x60)) << "a microphone gain lies past the area";
+    EXPECT_FALSE(s.writesMicGain(-1));
     s.begin(true);
     EXPECT_FALSE(s.writes(5));
+    EXPECT_FALSE(s.writesMicGain(0x60));
 }
 
 TEST(AlignSessionTest, ClosingLeavesReceiveToneOffAndHighPower) {
