@@ -87,29 +87,36 @@ VolumeControl::VolumeControl(QSlider& slider, QLineEdit& shown, RadioCalls& call
     connect(&slider_, &QSlider::valueChanged, this, &VolumeControl::changed);
 }
 
-void VolumeControl::reset() {
+void VolumeControl::reset(bool reported) {
     shown_.setText("0");
+    quiet_ = !reported;
     slider_.setValue(kQuietPosition);
+    quiet_ = false;
 }
 
 void VolumeControl::changed(int position) {
     const int volume = volumeOfPosition(position);
-    memo_.clear();
-    memo_.add(kSetVolumeLine);
+    if (!quiet_) {
+        memo_.clear();
+        memo_.add(kSetVolumeLine);
+    }
     shown_.setText(QString::number(volume));
-    send(volume, true);
+    send(volume, true, !quiet_);
 }
 
 void VolumeControl::refresh() {
     memo_.clear();
     memo_.add(kRefreshVolumeLine);
-    send(volumeOfPosition(slider_.value()), false);
+    send(volumeOfPosition(slider_.value()), false, true);
 }
 
 // A slider's change is held: it stays in the person's hand while its values go out.
-void VolumeControl::send(int volume, bool fromSlider) {
-    RadioCalls::Job job = [this, volume](const Event&) -> std::function<void()> {
+void VolumeControl::send(int volume, bool fromSlider, bool reported) {
+    RadioCalls::Job job = [this, volume, reported](const Event&) -> std::function<void()> {
         const bool ok = ctx_.radio().SetVolume(volume);
+        if (!reported) {
+            return {};
+        }
         return [this, ok] {
             memo_.add(ok ? "OK" : "failed");
         };

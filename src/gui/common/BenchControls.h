@@ -73,19 +73,21 @@ class VolumeControl : public QObject {
 public:
     VolumeControl(QSlider& slider, QLineEdit& shown, RadioCalls& calls, AppContext& context,
                   MemoSink memo);
-    // Every showing: "0" shown and the slider at volume 0 (sending it when it was elsewhere).
-    void reset();
+    // Every showing: "0" shown and the slider at volume 0 (sending it when it was elsewhere;
+    // `reported` false: without memo lines, for a showing that clears its memo afterwards).
+    void reset(bool reported);
     void refresh();
 
 private:
     void changed(int position);
-    void send(int volume, bool fromSlider);
+    void send(int volume, bool fromSlider, bool reported);
 
     QSlider& slider_;
     QLineEdit& shown_;
     RadioCalls& calls_;
     AppContext& ctx_;
     MemoSink memo_;
+    bool quiet_ = false;
 };
 
 } // namespace kav

@@ -697,7 +697,7 @@ void TformAlign::FormShow() {
     btnPTT_->setEnabled(true);
     btnSetS1_->setEnabled(true);
     btnSetS10_->setEnabled(true);
-    volume_->reset();
+    volume_->reset(false); // the memo is cleared below
 
     lblOffline_->setVisible(offline_);
     if (!offline_) {
@@ -723,15 +723,7 @@ void TformAlign::FormShow() {
     chkTrackModClick(true);
     loadValues();
     showPages();
-    // After what the showing sent has reported, as if it had all run before this line.
     MemoAlignHelp_->clear();
-    if (calls_->busy()) {
-        calls_->held([this](const Event&) -> std::function<void()> {
-            return [this] {
-                memoClear();
-            };
-        });
-    }
 }
 
 void TformAlign::loadValues() {
