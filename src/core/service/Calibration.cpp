@@ -369,30 +369,77 @@ SMeterResult calibrateSMeter(TRadio& radio, int address, const Event& cancel) {
     return result;
 }
 
-Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline) {
-    if (ctx.transferRunning()) {
-        return Outcome::Busy;
+namespace {
+
+// The product-ID check's side of the person, on a worker: its warnings are kept for later.
+class KeptWarnings : public WorkflowUi {
+public:
+    explicit KeptWarnings(AlignPreReadRadio& read) : read_(read) {}
+    void warn(const std::string& text, const std::string& caption) override {
+        read_.warnings.emplace_back(text, caption);
     }
-    offline = false;
+    bool ask(const std::string&, const std::string&, Icon) override { return false; }
+    void statusChanged() override {}
+    void portPanelsChanged() override {}
+    void radioPanelCleared() override {}
+    void capabilitiesChanged() override {}
+    void runTransfer(TransferSession&) override {}
+    MessageSink& progressSink() override { return none_; }
+    void onUiThread(std::function<void()>) override {}
+
+private:
+    struct NoSink : MessageSink {
+        void post(std::uint32_t, std::intptr_t, std::intptr_t) override {}
+    };
+    AlignPreReadRadio& read_;
+    NoSink none_;
+};
+
+} // namespace
+
+AlignPreReadRadio alignPreReadRadio(AppContext& ctx) {
+    AlignPreReadRadio read;
+    KeptWarnings ui(read);
     int productId = 0;
-    const bool identified =
+    read.identified =
         checkRadioProductId(ctx, ui, productId) == Outcome::Done && ctx.radio().GetVersion();
-    if (!identified) {
+    if (!read.identified) {
+        return read;
+    }
+    read.calibrationRead = true;
+    for (int at = 0; at < kCalibrationAreaBytes && read.calibrationRead;
+         at += TRadio::kBlockBytes) {
+        read.calibrationRead = ctx.radio().Read16(at, read.calibration.data() + at);
+    }
+    return read;
+}
+
+Outcome alignPreReadFinish(AppContext& ctx, WorkflowUi& ui, const AlignPreReadRadio& read,
+                           bool& offline) {
+    offline = false;
+    for (const auto& [text, caption] : read.warnings) {
+        ui.warn(text, caption);
+    }
+    if (!read.identified) {
         if (!ui.ask(kUnableToReadCalibration, kCommsErrorCaption, WorkflowUi::Icon::Warning)) {
             return Outcome::Refused;
         }
         offline = true;
         return Outcome::Done;
     }
-    std::array<std::uint8_t, kCalibrationAreaBytes> calibration{};
-    for (int at = 0; at < kCalibrationAreaBytes; at += TRadio::kBlockBytes) {
-        if (!ctx.radio().Read16(at, calibration.data() + at)) {
-            ui.warn(kErrorReadingCalibration, kCommsErrorCaption);
-            return Outcome::Failed;
-        }
+    if (!read.calibrationRead) {
+        ui.warn(kErrorReadingCalibration, kCommsErrorCaption);
+        return Outcome::Failed;
     }
-    ctx.image().writeBlock(0, calibration.data(), static_cast<int>(calibration.size()));
+    ctx.image().writeBlock(0, read.calibration.data(), kCalibrationAreaBytes);
     return Outcome::Done;
+}
+
+Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline) {
+    if (ctx.transferRunning()) {
+        return Outcome::Busy;
+    }
+    return alignPreReadFinish(ctx, ui, alignPreReadRadio(ctx), offline);
 }
 
 } // namespace kav

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kav {
 
@@ -160,6 +162,20 @@ SMeterResult calibrateSMeter(TRadio& radio, int address, const Event& cancel);
 // person chose to go on without the radio. Done: open the window; Refused or Failed: not.
 // The image changes only when both blocks were read.
 Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline);
+
+// The same in two halves, so that the radio's part runs on a worker and the person's on the
+// UI thread. What the radio answered, with the warnings of the product-ID check kept to show.
+struct AlignPreReadRadio {
+    bool identified = false; // product ID accepted and the version read
+    std::vector<std::pair<std::string, std::string>> warnings; // text, caption
+    bool calibrationRead = false;
+    std::array<std::uint8_t, kCalibrationAreaBytes> calibration{};
+};
+// On the worker: the product-ID check, the version and, once identified, the two blocks.
+AlignPreReadRadio alignPreReadRadio(AppContext& ctx);
+// On the UI thread: the warnings, the question or the failure, and the image.
+Outcome alignPreReadFinish(AppContext& ctx, WorkflowUi& ui, const AlignPreReadRadio& read,
+                           bool& offline);
 
 inline constexpr const char* kUnableToReadCalibration =
     "Unable to read radio calibration.\nContinue in offline mode?";

@@ -635,7 +635,6 @@ void TformAlign::connectHelp() {
 // --- showing and closing --------------------------------------------------------------------
 
 int TformAlign::exec() {
-    waitForClosingSteps();
     QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
     DialogUi ui(*owner);
     bool offline = false;
@@ -646,11 +645,11 @@ int TformAlign::exec() {
     const int result = QDialog::exec();
     // The window has gone at once; the main window goes on once the radio is left as it
     // should be (receive, tone off, high power), its event loop running meanwhile.
-    waitForClosingSteps();
+    waitForRadio();
     return result;
 }
 
-void TformAlign::waitForClosingSteps() {
+void TformAlign::waitForRadio() {
     if (!calls_->busy()) {
         return;
     }

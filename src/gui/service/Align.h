@@ -100,8 +100,8 @@ private:
 
     void FormShow();
     void FormClose();
-    // Runs the event loop until the last closing's steps have reached the radio.
-    void waitForClosingSteps();
+    // Runs the event loop until every queued radio job (the closing steps) has ended.
+    void waitForRadio();
     void loadValues();
     void showPages();
     void updateHelpTexts(bool volumeShown);
