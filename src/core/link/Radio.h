@@ -47,6 +47,7 @@ public:
     // While set, an operation waiting for its reply fails as soon as `cancel` is set, so a
     // cancelled transfer reaches its end steps at once. nullptr: operations run to their reply.
     void setCancelEvent(const Event* cancel) { cancel_ = cancel; }
+    const Event* cancelEvent() const { return cancel_; }
 
     // Why the last operation failed (its value after a success means nothing).
     LinkFailure lastFailure() const { return lastFailure_; }
@@ -164,5 +165,20 @@ private:
     KAV_PACKET_STRUCT_TAG reply_;
     std::array<char, 20> radioType_{};
 };
+
+// The A/D channels ReadAdc takes.
+inline constexpr int kTemperatureChannel = 2;
+inline constexpr int kRssiChannel = 4;
+inline constexpr int kNoiseChannel = 5;
+
+// SetVolume takes 0..kVolumeMax.
+inline constexpr int kVolumeMax = 31;
+
+// The calibration: the first bytes of the radio's memory, read as two blocks (0..31). A
+// calibration write may also reach the byte just past them (address 32).
+inline constexpr int kCalibrationAreaBytes = 2 * TRadio::kBlockBytes;
+inline constexpr bool isCalibrationAddress(int address) {
+    return address >= 0 && address <= kCalibrationAreaBytes;
+}
 
 } // namespace kav

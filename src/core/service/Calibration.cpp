@@ -20,13 +20,10 @@ namespace {
 
 constexpr int kLevelZeroRegister = 12;
 constexpr int kCbFirstHigh = 41;
-constexpr int kCbLast = 80;
 constexpr std::uint32_t kCbLowBaseHz = 476'400'000;
 constexpr std::uint32_t kCbHighBaseHz = 476'412'500;
 constexpr std::uint32_t kCbSpacingHz = 25'000;
 constexpr int kBanksInNumbers = 101; // receive-only numbers from here on carry their bank
-constexpr int kCalibrationBlock = 16;
-constexpr std::size_t kCalibrationBytes = 32; // two blocks
 
 // Calibration variables the model table does not name elsewhere.
 constexpr int kVarSqlK = 14;
@@ -163,7 +160,7 @@ bool micGainEditAccepts(char c) {
 ChannelView channelView(int n, const EEPROM& image, const TradioInfo& models,
                         const BuildConfig& config) {
     ChannelView view;
-    if (n >= 1 && n <= kCbLast) {
+    if (n >= kFirstCbChannel && n <= kLastCbChannel) {
         view.bank = "CB";
         view.number = n;
         view.hz = n < kCbFirstHigh
@@ -245,7 +242,7 @@ CalibrationValues loadCalibration(const EEPROM& image, const TradioInfo& models)
 
 WriteResult writeCalibration(TRadio& radio, bool offline, int address, int value,
                              const MemoSink& memo) {
-    if (offline || address < kCalibrationFirst || address > kCalibrationLast) {
+    if (offline || !isCalibrationAddress(address)) {
         return WriteResult::NotSent;
     }
     memo.clear();
@@ -271,18 +268,20 @@ int adjustedRxOffset(int storedOffset, int averageHz) {
 
 namespace {
 
-// Operations waiting for a reply fail as soon as `cancel` is set, while this lives.
+// Operations waiting for a reply fail as soon as `cancel` is set, while this lives; the
+// caller's own cancel event (a window's) comes back afterwards.
 class CancelScope {
 public:
-    CancelScope(TRadio& radio, const Event& cancel) : radio_(radio) {
+    CancelScope(TRadio& radio, const Event& cancel) : radio_(radio), outer_(radio.cancelEvent()) {
         radio_.setCancelEvent(&cancel);
     }
-    ~CancelScope() { radio_.setCancelEvent(nullptr); }
+    ~CancelScope() { radio_.setCancelEvent(outer_); }
     CancelScope(const CancelScope&) = delete;
     CancelScope& operator=(const CancelScope&) = delete;
 
 private:
     TRadio& radio_;
+    const Event* outer_;
 };
 
 struct Samples {
@@ -341,54 +340,106 @@ RxOffsetResult autoRxOffset(TRadio& radio, const EEPROM& image, bool offline, in
     return result;
 }
 
+std::optional<int> averageSMeterReadings(const std::function<bool(int&)>& read,
+                                         const Event& cancel) {
+    int sum = 0;
+    for (int good = 0; good < kSMeterSamples; ++good) {
+        int value = 0;
+        if (cancel.isSet() || !read(value)) {
+            return std::nullopt;
+        }
+        sum += value;
+    }
+    return sum / kSMeterSamples;
+}
+
 SMeterResult calibrateSMeter(TRadio& radio, int address, const Event& cancel) {
     SMeterResult result;
-    int sum = 0;
-    int good = 0;
     {
         const CancelScope scope(radio, cancel);
-        for (; good < kSMeterSamples && !cancel.isSet(); ++good) {
-            int value = 0;
-            if (!radio.ReadAdc(kRssiChannel, value)) {
-                break;
-            }
-            sum += value;
-        }
+        result.value = averageSMeterReadings(
+            [&radio](int& value) { return radio.ReadAdc(kRssiChannel, value); }, cancel);
     }
     result.cancelled = cancel.isSet();
-    if (result.cancelled || good < kSMeterSamples) {
+    if (result.cancelled || !result.value) {
+        result.value.reset();
         return result;
     }
-    result.value = sum >> 4;
-    result.complete = address >= kCalibrationFirst && address <= kCalibrationLast &&
-                      radio.WriteByte(address, *result.value);
+    result.complete = isCalibrationAddress(address) && radio.WriteByte(address, *result.value);
     return result;
 }
 
-Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline) {
-    if (ctx.transferRunning()) {
-        return Outcome::Busy;
+namespace {
+
+// The product-ID check's side of the person, on a worker: its warnings are kept for later.
+class KeptWarnings : public WorkflowUi {
+public:
+    explicit KeptWarnings(AlignPreReadRadio& read) : read_(read) {}
+    void warn(const std::string& text, const std::string& caption) override {
+        read_.warnings.emplace_back(text, caption);
     }
-    offline = false;
+    bool ask(const std::string&, const std::string&, Icon) override { return false; }
+    void statusChanged() override {}
+    void portPanelsChanged() override {}
+    void radioPanelCleared() override {}
+    void capabilitiesChanged() override {}
+    void runTransfer(TransferSession&) override {}
+    MessageSink& progressSink() override { return none_; }
+    void onUiThread(std::function<void()>) override {}
+
+private:
+    struct NoSink : MessageSink {
+        void post(std::uint32_t, std::intptr_t, std::intptr_t) override {}
+    };
+    AlignPreReadRadio& read_;
+    NoSink none_;
+};
+
+} // namespace
+
+AlignPreReadRadio alignPreReadRadio(AppContext& ctx) {
+    AlignPreReadRadio read;
+    KeptWarnings ui(read);
     int productId = 0;
-    const bool identified =
+    read.identified =
         checkRadioProductId(ctx, ui, productId) == Outcome::Done && ctx.radio().GetVersion();
-    if (!identified) {
+    if (!read.identified) {
+        return read;
+    }
+    read.calibrationRead = true;
+    for (int at = 0; at < kCalibrationAreaBytes && read.calibrationRead;
+         at += TRadio::kBlockBytes) {
+        read.calibrationRead = ctx.radio().Read16(at, read.calibration.data() + at);
+    }
+    return read;
+}
+
+Outcome alignPreReadFinish(AppContext& ctx, WorkflowUi& ui, const AlignPreReadRadio& read,
+                           bool& offline) {
+    offline = false;
+    for (const auto& [text, caption] : read.warnings) {
+        ui.warn(text, caption);
+    }
+    if (!read.identified) {
         if (!ui.ask(kUnableToReadCalibration, kCommsErrorCaption, WorkflowUi::Icon::Warning)) {
             return Outcome::Refused;
         }
         offline = true;
         return Outcome::Done;
     }
-    std::array<std::uint8_t, kCalibrationBytes> calibration{};
-    for (int at = 0; at < static_cast<int>(kCalibrationBytes); at += kCalibrationBlock) {
-        if (!ctx.radio().Read16(at, calibration.data() + at)) {
-            ui.warn(kErrorReadingCalibration, kCommsErrorCaption);
-            return Outcome::Failed;
-        }
+    if (!read.calibrationRead) {
+        ui.warn(kErrorReadingCalibration, kCommsErrorCaption);
+        return Outcome::Failed;
     }
-    ctx.image().writeBlock(0, calibration.data(), static_cast<int>(calibration.size()));
+    ctx.image().writeBlock(0, read.calibration.data(), kCalibrationAreaBytes);
     return Outcome::Done;
+}
+
+Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline) {
+    if (ctx.transferRunning()) {
+        return Outcome::Busy;
+    }
+    return alignPreReadFinish(ctx, ui, alignPreReadRadio(ctx), offline);
 }
 
 } // namespace kav

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/editors/RxChannelSettings.h"
 #include "core/link/Event.h"
+#include "core/link/Radio.h"
 #include "core/model/BuildConfig.h"
 
 #include <array>
@@ -8,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kav {
 
@@ -18,9 +22,9 @@ class TradioInfo;
 class WorkflowUi;
 enum class Outcome;
 
-// The calibration lives in bytes 0..32 of the radio's memory.
-inline constexpr int kCalibrationFirst = 0;
-inline constexpr int kCalibrationLast = 32;
+// The CB channels; the receive-only channels follow them.
+inline constexpr int kFirstCbChannel = 1;
+inline constexpr int kLastCbChannel = kFirstRxChannel - 1;
 
 // The modulation and balance registers: 0 is +6.0 dB, 12 is 0.0 dB, 24 is -6.0 dB.
 inline constexpr int kRegisterMax = 24;
@@ -110,8 +114,9 @@ struct MemoSink {
 enum class WriteResult { NotSent, Accepted, Refused };
 
 // One calibration value to the running radio: nothing is sent offline or for an address
-// outside 0..32 (-1 included). Otherwise the memo is cleared, "Write... " and "OK" or "fail"
-// added. The radio object stores the byte in the image only when the radio accepted it.
+// outside the calibration area (isCalibrationAddress; -1 included). Otherwise the memo is cleared,
+// "Write... " and "OK" or "fail" added. The radio object stores the byte in the image only when the
+// radio accepted it.
 WriteResult writeCalibration(TRadio& radio, bool offline, int address, int value,
                              const MemoSink& memo);
 // A microphone gain (outside the calibration area): limited to -12..30, stored as its byte,
@@ -146,8 +151,10 @@ struct SMeterResult {
     std::optional<int> value; // the average, once every reading came
 };
 inline constexpr int kSMeterSamples = 16;
-inline constexpr int kRssiChannel = 4;
-inline constexpr int kNoiseChannel = 5;
+// The average of kSMeterSamples readings taken one by one with `read`; nullopt at the first
+// that fails, or once `cancel` is set.
+std::optional<int> averageSMeterReadings(const std::function<bool(int&)>& read,
+                                         const Event& cancel);
 SMeterResult calibrateSMeter(TRadio& radio, int address, const Event& cancel);
 
 // Before the alignment window opens: the product-ID check and the firmware version, then the
@@ -155,6 +162,20 @@ SMeterResult calibrateSMeter(TRadio& radio, int address, const Event& cancel);
 // person chose to go on without the radio. Done: open the window; Refused or Failed: not.
 // The image changes only when both blocks were read.
 Outcome alignPreRead(AppContext& ctx, WorkflowUi& ui, bool& offline);
+
+// The same in two halves, so that the radio's part runs on a worker and the person's on the
+// UI thread. What the radio answered, with the warnings of the product-ID check kept to show.
+struct AlignPreReadRadio {
+    bool identified = false; // product ID accepted and the version read
+    std::vector<std::pair<std::string, std::string>> warnings; // text, caption
+    bool calibrationRead = false;
+    std::array<std::uint8_t, kCalibrationAreaBytes> calibration{};
+};
+// On the worker: the product-ID check, the version and, once identified, the two blocks.
+AlignPreReadRadio alignPreReadRadio(AppContext& ctx);
+// On the UI thread: the warnings, the question or the failure, and the image.
+Outcome alignPreReadFinish(AppContext& ctx, WorkflowUi& ui, const AlignPreReadRadio& read,
+                           bool& offline);
 
 inline constexpr const char* kUnableToReadCalibration =
     "Unable to read radio calibration.\nContinue in offline mode?";

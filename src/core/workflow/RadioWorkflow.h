@@ -36,7 +36,6 @@ Outcome writeRadio(AppContext& ctx, WorkflowUi& ui,
                    const std::function<Outcome()>& lastCheck = nullptr);
 
 // The radio's calibration area, addresses 0-31, beside the image's.
-inline constexpr int kCalibrationAreaBytes = 32;
 struct CalibrationComparison {
     bool read = false;    // both blocks came
     bool differs = false; // the radio's bytes are not the image's

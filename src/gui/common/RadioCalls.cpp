@@ -32,6 +32,14 @@ bool RadioCalls::command(Job job) {
     return enqueue(std::move(job), true);
 }
 
+bool RadioCalls::held(Job job) {
+    if (ctx_.transferRunning() && !running_) {
+        QApplication::beep();
+        return false;
+    }
+    return enqueue(std::move(job), false);
+}
+
 bool RadioCalls::background(Job job) {
     if (busy() || ctx_.transferRunning()) {
         return false;

@@ -47,6 +47,9 @@ public:
     bool command(Job job);
     // A background job: false, doing nothing, while anything runs or waits.
     bool background(Job job);
+    // A step of a control the person holds (a button, a slider): queued like a command, but
+    // it locks nothing, so the control stays held (a disabled button lets go of the mouse).
+    bool held(Job job);
 
     // A job is queued or running.
     bool busy() const { return running_ || !queue_.empty(); }

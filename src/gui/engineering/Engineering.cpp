@@ -2,9 +2,12 @@
 
 #include "core/engineering/PanelInput.h"
 #include "core/model/Radioinfo.h"
+#include "core/service/Bench.h"
 #include "core/workflow/AppContext.h"
+#include "gui/common/BenchControls.h"
 #include "gui/common/EditorWidgets.h"
 #include "gui/common/Popups.h"
+#include "gui/common/RadioCalls.h"
 #include "gui/common/UpDown.h"
 #include "gui/engineering/SamplesChart.h"
 
@@ -29,14 +32,8 @@ namespace kav {
 
 namespace {
 
-constexpr int kFirstHeldMs = 1000;
-constexpr int kHeldMs = 100;
-constexpr int kMaxVolume = 31;
 constexpr int kBeepHz = 880;
 constexpr int kPanelChannel = 129;
-constexpr int kTemperatureChannel = 2;
-constexpr int kRssiChannel = 4;
-constexpr int kNoiseChannel = 5;
 constexpr int kContrastVariable = 100;
 constexpr int kEditWidth = 56;
 constexpr std::array<std::uint32_t, 4> kBaudRates{9600, 19200, 38400, 57600};
@@ -95,13 +92,12 @@ TfrmEngineering::TfrmEngineering(AppContext& context, QWidget* parent)
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    TimerKeyHeld_ = new QTimer(this);
-    TimerKeyHeld_->setObjectName("TimerKeyHeld");
-    connect(TimerKeyHeld_, &QTimer::timeout, this, &TfrmEngineering::TimerKeyHeldTimer);
-    ADPollTimer_ = new QTimer(this);
-    ADPollTimer_->setObjectName("ADPollTimer");
-    ADPollTimer_->setInterval(kPollMs);
-    connect(ADPollTimer_, &QTimer::timeout, this, &TfrmEngineering::ADPollTimerTimer);
+    // Everything but the memo and Close waits while a command does.
+    auto* content = new QWidget(this);
+    content->setObjectName("pnlContent");
+    calls_ = std::make_unique<RadioCalls>(ctx_, content);
+    keys_ = new HeldRepeat(this, "TimerKeyHeld", kDevelopmentFrequencyKeys,
+                           [this](bool first) { stepFrequency(first); });
     frmSamplesChart_ = new TfrmSamplesChart(this);
 
     auto* columns = new QHBoxLayout;
@@ -131,16 +127,19 @@ TfrmEngineering::TfrmEngineering(AppContext& context, QWidget* parent)
     memoEng_->setFixedHeight(90);
     QPushButton* close = newButton(this, "btnClose", "Close");
     connect(close, &QPushButton::clicked, this, [this] {
-        ADPollTimer_->stop();
+        adPoll_->setRunning(false);
         accept();
     });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(memoEng_, 1);
     bottom->addWidget(close, 0, Qt::AlignBottom);
 
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(createTopPanel());
+    contentLayout->addLayout(columns);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(createTopPanel());
-    layout->addLayout(columns);
+    layout->addWidget(content);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Enter in an edit must not press some command button.
@@ -152,7 +151,13 @@ TfrmEngineering::TfrmEngineering(AppContext& context, QWidget* parent)
     cbFreqStep_->setCurrentIndex(0);
 }
 
-TfrmEngineering::~TfrmEngineering() = default;
+TfrmEngineering::~TfrmEngineering() {
+    calls_->cancel();
+}
+
+bool TfrmEngineering::radioBusy() const {
+    return calls_->busy();
+}
 
 void TfrmEngineering::addCommands(QWidget* parent, QGridLayout& grid, int column,
                                   std::initializer_list<Command> commands) {
@@ -278,8 +283,15 @@ QGroupBox* TfrmEngineering::createTones() {
     udSelcall_ = uds[1];
     connect(buttons[0], &QPushButton::clicked, this, &TfrmEngineering::btnCTCSSClick);
     connect(buttons[1], &QPushButton::clicked, this, &TfrmEngineering::btnSelcallClick);
-    connect(buttons[2], &QPushButton::pressed, this, [this] { ctx_.radio().Beep(kBeepHz); });
-    connect(buttons[2], &QPushButton::released, this, [this] { ctx_.radio().Beep(0); });
+    // Held: the beep lasts while the button is down.
+    const auto beep = [this](int hz) {
+        calls_->held([this, hz](const Event&) -> std::function<void()> {
+            ctx_.radio().Beep(hz);
+            return {};
+        });
+    };
+    connect(buttons[2], &QPushButton::pressed, this, [beep] { beep(kBeepHz); });
+    connect(buttons[2], &QPushButton::released, this, [beep] { beep(0); });
     return group;
 }
 
@@ -357,12 +369,15 @@ QGroupBox* TfrmEngineering::createVolume() {
     auto* row = new QHBoxLayout(group);
     tbVolume_ = new QSlider(Qt::Horizontal, group);
     tbVolume_->setObjectName("tbVolume");
-    tbVolume_->setRange(0, kMaxVolume);
-    connect(tbVolume_, &QSlider::valueChanged, this, &TfrmEngineering::tbVolumeChange);
-    QPushButton* refresh = newButton(group, "btnRefreshVolume", "Refresh");
-    connect(refresh, &QPushButton::clicked, this, &TfrmEngineering::btnRefreshVolumeClick);
     edtVolume_ = newField(group, "edtVolume", "0", 0, 32);
     edtVolume_->setReadOnly(true);
+    volume_ = new VolumeControl(*tbVolume_, *edtVolume_, *calls_, ctx_,
+                                {[this] { memoEng_->clear(); },
+                                 [this](const std::string& line) {
+                                     addLine(QString::fromStdString(line));
+                                 }});
+    QPushButton* refresh = newButton(group, "btnRefreshVolume", "Refresh");
+    connect(refresh, &QPushButton::clicked, volume_, &VolumeControl::refresh);
     row->addWidget(tbVolume_, 1);
     row->addWidget(refresh);
     row->addWidget(edtVolume_);
@@ -462,6 +477,7 @@ QGroupBox* TfrmEngineering::createAnalog() {
     chkADPolling_->setToolTip("Enable polling of RSSI and noise volts");
     connect(chkADPolling_, &QCheckBox::clicked, this, &TfrmEngineering::chkADPollingClick);
     grid->addWidget(chkADPolling_, 2, 0, 1, 2);
+    adPoll_ = new AdPoll(this, "ADPollTimer", kPollMs, *calls_, ctx_, *editNoisevolts_, *editRSSI_);
 
     QGroupBox* temperature = newGroupBox(group, "gbReadTemp", "Temperature");
     auto* row = new QHBoxLayout(temperature);
@@ -482,18 +498,19 @@ void TfrmEngineering::showEvent(QShowEvent* event) {
     }
 }
 
-// However the window closes, nothing of it keeps running: no polling, no held step, and a
-// transmitter it keyed is unkeyed.
+// However the window closes, nothing of it keeps running: no polling, no held step, nothing
+// waiting, and a transmitter it keyed is unkeyed (after the window has gone).
 void TfrmEngineering::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) {
-        ADPollTimer_->stop();
+        adPoll_->setRunning(false);
         chkADPolling_->setChecked(false);
-        TimerKeyHeld_->stop();
+        keys_->release();
         stepDirection_ = 0;
+        calls_->cancel();
         if (transmitting_) {
-            ctx_.radio().SetPtt(0);
             transmitting_ = false;
             showTxRx();
+            send([](TRadio& radio) { radio.SetPtt(kPttReceive); });
         }
     }
     QDialog::hideEvent(event);
@@ -505,16 +522,23 @@ void TfrmEngineering::FormShow() {
     transmitting_ = false;
     showTxRx();
     showFrequency();
-    edtVolume_->setText("0");
-    tbVolume_->setValue(kMaxVolume);
+    volume_->reset(true);
     // A model without the contrast variable has nothing to read or set.
     const int contrast = contrastAddress();
     btnSetContrast_->setEnabled(contrast >= 0);
-    int value = 0;
-    if (contrast >= 0 && ctx_.radio().ReadByte(contrast, value)) {
-        udLCDContrast_->setPosition(value);
-        // The edit shows the byte read, as two hexadecimal digits.
-        findChild<QLineEdit*>("edtLCDContrast")->setText(QString::fromStdString(hexByte(value)));
+    if (contrast >= 0) {
+        calls_->command([this, contrast](const Event&) -> std::function<void()> {
+            int value = 0;
+            if (!ctx_.radio().ReadByte(contrast, value)) {
+                return {};
+            }
+            return [this, value] {
+                udLCDContrast_->setPosition(value);
+                // The edit shows the byte read, as two hexadecimal digits.
+                findChild<QLineEdit*>("edtLCDContrast")
+                    ->setText(QString::fromStdString(hexByte(value)));
+            };
+        });
     }
     cbBaudRate_->clear();
     for (const std::uint32_t rate : kBaudRates) {
@@ -540,6 +564,22 @@ void TfrmEngineering::report(bool ok) {
     addLine(okText(ok));
 }
 
+void TfrmEngineering::send(std::function<void(TRadio&)> op) {
+    calls_->command([this, op = std::move(op)](const Event&) -> std::function<void()> {
+        op(ctx_.radio());
+        return {};
+    });
+}
+
+void TfrmEngineering::reported(std::function<bool(TRadio&)> op) {
+    calls_->command([this, op = std::move(op)](const Event&) -> std::function<void()> {
+        const bool ok = op(ctx_.radio());
+        return [this, ok] {
+            report(ok);
+        };
+    });
+}
+
 std::optional<int> TfrmEngineering::field(QLineEdit* edit, const FieldRule& rule) {
     const std::optional<int> value = readField(edit->text().toStdString(), rule);
     if (!value) {
@@ -558,7 +598,8 @@ void TfrmEngineering::showFrequency() {
 
 void TfrmEngineering::tune() {
     begin("Update PLL...");
-    report(ctx_.radio().SetPll(pllSteps(frequency_)));
+    const int steps = pllSteps(frequency_);
+    reported([steps](TRadio& radio) { return radio.SetPll(steps); });
 }
 
 void TfrmEngineering::setFrequency(int hz) {
@@ -567,72 +608,91 @@ void TfrmEngineering::setFrequency(int hz) {
     showFrequency();
 }
 
-void TfrmEngineering::stepFrequency(int direction) {
+// The press is always sent; a held button's repeats are dropped while the radio is busy.
+void TfrmEngineering::stepFrequency(bool first) {
+    if (stepDirection_ == 0) {
+        keys_->release();
+        return;
+    }
     const int step = cbFreqStep_->currentIndex() >= 0 ? cbFreqStep_->currentData().toInt() : 0;
-    setFrequency(steppedFrequency(frequency_, step, direction));
+    frequency_ = steppedFrequency(frequency_, step, stepDirection_);
+    showFrequency();
+    begin("Update PLL...");
+    const int steps = pllSteps(frequency_);
+    RadioCalls::Job job = [this, steps](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().SetPll(steps);
+        return [this, ok] {
+            report(ok);
+        };
+    };
+    if (first) {
+        calls_->held(std::move(job));
+    } else if (!calls_->background(std::move(job))) {
+        // Not sent: the frequency stays where the radio is.
+        frequency_ = steppedFrequency(frequency_, step, -stepDirection_);
+        showFrequency();
+    }
 }
 
 void TfrmEngineering::btnFreqMouseDown(int direction) {
     stepDirection_ = direction;
-    TimerKeyHeld_->start(kFirstHeldMs);
-    stepFrequency(direction);
+    keys_->press();
 }
 
 void TfrmEngineering::btnFreqIncMouseUp() {
-    TimerKeyHeld_->stop();
+    keys_->release();
     stepDirection_ = 0;
 }
 
-void TfrmEngineering::TimerKeyHeldTimer() {
-    if (stepDirection_ == 0) {
-        TimerKeyHeld_->stop();
-        return;
-    }
-    TimerKeyHeld_->setInterval(kHeldMs);
-    stepFrequency(stepDirection_);
-}
-
 void TfrmEngineering::showTxRx() {
-    lblTxRx_->setText(transmitting_ ? "TRANSMIT" : "RECEIVE");
-    lblTxRx_->setStyleSheet(transmitting_ ? "background: red;" : "background: lime;");
+    kav::showTxRx(*lblTxRx_, transmitting_, false);
 }
 
 void TfrmEngineering::btnPTTClick() {
     transmitting_ = !transmitting_;
     showTxRx();
-    ctx_.radio().SetPtt(transmitting_ ? 1 : 0);
+    const int mode = pttMode(transmitting_, false);
+    send([mode](TRadio& radio) { radio.SetPtt(mode); });
 }
 
 void TfrmEngineering::btnSquelchClick() {
     squelchOpen_ = !squelchOpen_;
-    ctx_.radio().SetSquelchOpen(squelchOpen_);
+    const bool open = squelchOpen_;
+    send([open](TRadio& radio) { radio.SetSquelchOpen(open); });
 }
 
 void TfrmEngineering::btnResetClick() {
     addLine("Reset req..");
-    if (ctx_.radio().ResetRadio()) {
-        addLine("OK");
-    } else {
-        popups::warn(this, "Radio Response Timeout.", "Comms Error");
-    }
+    calls_->command([this](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().ResetRadio();
+        return [this, ok] {
+            if (ok) {
+                addLine("OK");
+            } else {
+                popups::warn(this, "Radio Response Timeout.", "Comms Error");
+            }
+        };
+    });
 }
 
 void TfrmEngineering::btnProgModeClick() {
-    ctx_.radio().EnterProgMode();
+    send([](TRadio& radio) { radio.EnterProgMode(); });
 }
 
 void TfrmEngineering::btnSetChannelClick() {
-    ctx_.radio().SetChannel(kPanelChannel);
+    send([](TRadio& radio) { radio.SetChannel(kPanelChannel); });
 }
 
 void TfrmEngineering::btnCTCSSClick() {
     udCTCSS_->takeBuddyText();
-    ctx_.radio().SetCtcssTone(udCTCSS_->position());
+    const int tone = udCTCSS_->position();
+    send([tone](TRadio& radio) { radio.SetCtcssTone(tone); });
 }
 
 void TfrmEngineering::btnSelcallClick() {
     udSelcall_->takeBuddyText();
-    ctx_.radio().SetSelcallTone(udSelcall_->position());
+    const int tone = udSelcall_->position();
+    send([tone](TRadio& radio) { radio.SetSelcallTone(tone); });
 }
 
 void TfrmEngineering::btnAutoAlignClick() {
@@ -647,16 +707,20 @@ void TfrmEngineering::btnAutoAlignClick() {
         mask |= chkAlign_[i]->isChecked() ? 1 << i : 0;
     }
     begin("Auto Align...");
-    report(ctx_.radio().AutoAlign(mask, *start, *stop, *step));
+    reported([mask, a = *start, b = *stop, c = *step](TRadio& radio) {
+        return radio.AutoAlign(mask, a, b, c);
+    });
 }
 
 void TfrmEngineering::btnWriteLCDClick() {
     const std::string digits = displayText(edit7seg_->text().toStdString(), 2);
     const std::string text = displayText(editAlphaText_->text().toStdString(), 5);
+    const int icons = iconMask(edtIcons_->text().toStdString());
     begin("Write LCD...");
-    report(ctx_.radio().WriteLcd(reinterpret_cast<const std::uint8_t*>(digits.data()),
-                                 reinterpret_cast<const std::uint8_t*>(text.data()), 0,
-                                 iconMask(edtIcons_->text().toStdString())));
+    reported([digits, text, icons](TRadio& radio) {
+        return radio.WriteLcd(reinterpret_cast<const std::uint8_t*>(digits.data()),
+                              reinterpret_cast<const std::uint8_t*>(text.data()), 0, icons);
+    });
 }
 
 void TfrmEngineering::btnMemWriteClick() {
@@ -665,7 +729,9 @@ void TfrmEngineering::btnMemWriteClick() {
     const std::optional<int> value = address ? field(edit_memdata_, kMemData) : std::nullopt;
     const std::optional<int> mask = value ? field(edit_memmask_, kMemMask) : std::nullopt;
     if (mask) {
-        report(ctx_.radio().MemWrite(*address, *value, *mask));
+        reported([a = *address, v = *value, m = *mask](TRadio& radio) {
+            return radio.MemWrite(a, v, m);
+        });
     }
 }
 
@@ -675,62 +741,65 @@ void TfrmEngineering::btnMemReadClick() {
     if (!address) {
         return;
     }
-    int value = 0;
-    const bool ok = ctx_.radio().MemRead(*address, value);
-    if (ok) {
-        edit_memdata_->setText(QString::fromStdString(hexByte(value)));
-    }
-    report(ok);
+    calls_->command([this, a = *address](const Event&) -> std::function<void()> {
+        int value = 0;
+        const bool ok = ctx_.radio().MemRead(a, value);
+        return [this, ok, value] {
+            if (ok) {
+                edit_memdata_->setText(QString::fromStdString(hexByte(value)));
+            }
+            report(ok);
+        };
+    });
 }
 
 void TfrmEngineering::chkTestModeClick(bool checked) {
     begin(checked ? "Set test mode..." : "Set normal mode...");
-    report(ctx_.radio().SetTestMode(checked ? 1 : 0));
+    reported([checked](TRadio& radio) { return radio.SetTestMode(checked ? 1 : 0); });
 }
 
 void TfrmEngineering::btnAudioSamplesClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     begin("Read audio samples...");
-    std::array<std::int16_t, TRadio::kMaxAudioSamples> samples{};
-    if (!ctx_.radio().ReadAudioSamples(TRadio::kMaxAudioSamples, samples.data())) {
+    using Samples = std::array<std::int16_t, TRadio::kMaxAudioSamples>;
+    calls_->command([this](const Event&) -> std::function<void()> {
+        auto samples = std::make_shared<Samples>();
+        const bool ok = ctx_.radio().ReadAudioSamples(TRadio::kMaxAudioSamples, samples->data());
+        return [this, ok, samples] {
+            showSamples(ok ? samples.get() : nullptr);
+        };
+    });
+}
+
+void TfrmEngineering::showSamples(const std::array<std::int16_t, TRadio::kMaxAudioSamples>* got) {
+    if (got == nullptr) {
         addLine("failed");
-        QApplication::restoreOverrideCursor();
         popups::inform(this, "Failed to read audio samples", QApplication::applicationName());
         return;
     }
     addLine("Samples:");
     QString text;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        text += QString("%1:%2 ").arg(i).arg(samples[i]);
+    for (std::size_t i = 0; i < got->size(); ++i) {
+        text += QString("%1:%2 ").arg(i).arg((*got)[i]);
     }
-    frmSamplesChart_->setSamples(samples);
-    QApplication::restoreOverrideCursor();
+    frmSamplesChart_->setSamples(*got);
     frmSamplesChart_->exec();
     addLine(text);
     addLine("OK");
 }
 
-void TfrmEngineering::tbVolumeChange(int position) {
-    const int volume = kMaxVolume - position;
-    edtVolume_->setText(QString::number(volume));
-    begin("Set volume...");
-    report(ctx_.radio().SetVolume(volume));
-}
-
-void TfrmEngineering::btnRefreshVolumeClick() {
-    begin("Refresh volume...");
-    report(ctx_.radio().SetVolume(kMaxVolume - tbVolume_->value()));
-}
-
 void TfrmEngineering::btnReadIDClick() {
     begin("Read ID...");
     edtID_->clear();
-    std::array<std::uint8_t, TRadio::kRadioIdBytes> id{};
-    const bool ok = ctx_.radio().ReadRadioId(id.data());
-    if (ok) {
-        edtID_->setText(QString::fromStdString(radioIdText(id)));
-    }
-    report(ok);
+    calls_->command([this](const Event&) -> std::function<void()> {
+        std::array<std::uint8_t, TRadio::kRadioIdBytes> id{};
+        const bool ok = ctx_.radio().ReadRadioId(id.data());
+        return [this, ok, id] {
+            if (ok) {
+                edtID_->setText(QString::fromStdString(radioIdText(id)));
+            }
+            report(ok);
+        };
+    });
 }
 
 void TfrmEngineering::btnWriteIDClick() {
@@ -742,12 +811,12 @@ void TfrmEngineering::btnWriteIDClick() {
         return;
     }
     begin("Write ID...");
-    report(ctx_.radio().WriteRadioId(id->data()));
+    reported([bytes = *id](TRadio& radio) { return radio.WriteRadioId(bytes.data()); });
 }
 
 void TfrmEngineering::btnSetWidebandClick() {
     begin("Setting to Wideband...");
-    report(ctx_.radio().SetWideband());
+    reported([](TRadio& radio) { return radio.SetWideband(); });
 }
 
 void TfrmEngineering::btnSendKAVIICommandClick() {
@@ -758,7 +827,9 @@ void TfrmEngineering::btnSendKAVIICommandClick() {
                "character between bytes (for example 34 89 0F); nothing was sent.");
         return;
     }
-    ctx_.radio().SendCommand(bytes->data(), static_cast<int>(bytes->size()));
+    send([packet = *bytes](TRadio& radio) {
+        radio.SendCommand(packet.data(), static_cast<int>(packet.size()));
+    });
 }
 
 void TfrmEngineering::btnSetContrastClick() {
@@ -767,9 +838,13 @@ void TfrmEngineering::btnSetContrastClick() {
         return;
     }
     udLCDContrast_->takeBuddyText();
-    addLine(ctx_.radio().WriteByte(address, udLCDContrast_->position())
-                ? "Wrote contrast - now reset radio"
-                : "Failed to write contrast");
+    const int value = udLCDContrast_->position();
+    calls_->command([this, address, value](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().WriteByte(address, value);
+        return [this, ok] {
+            addLine(ok ? "Wrote contrast - now reset radio" : "Failed to write contrast");
+        };
+    });
 }
 
 std::optional<std::pair<int, int>> TfrmEngineering::arrayRequest() {
@@ -789,12 +864,16 @@ void TfrmEngineering::btnReadArrayClick() {
         return;
     }
     const auto [address, count] = *request;
-    std::array<std::uint8_t, kMaxArrayBytes> bytes{};
-    const int got = ctx_.radio().ReadBlock(count, address, bytes.data());
-    popups::inform(this,
-                   got > 0 ? QString::fromStdString(arrayReadText(bytes.data(), got))
-                           : QString("FAILED"),
-                   "Read Array");
+    calls_->command([this, address, count](const Event&) -> std::function<void()> {
+        std::array<std::uint8_t, kMaxArrayBytes> bytes{};
+        const int got = ctx_.radio().ReadBlock(count, address, bytes.data());
+        return [this, got, bytes] {
+            popups::inform(this,
+                           got > 0 ? QString::fromStdString(arrayReadText(bytes.data(), got))
+                                   : QString("FAILED"),
+                           "Read Array");
+        };
+    });
 }
 
 // Writes the test pattern 0, 1, 2 ... for exactly the count asked for.
@@ -804,54 +883,54 @@ void TfrmEngineering::btnWriteArrayClick() {
         return;
     }
     const auto [address, count] = *request;
-    std::array<std::uint8_t, kMaxArrayBytes> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i);
-    }
-    const bool ok = ctx_.radio().WriteBlock(count, address, bytes.data());
-    popups::inform(this, ok ? QString("Wrote %1 bytes\n").arg(count) : QString("FAILED"),
-                   "Write Array");
+    calls_->command([this, address, count](const Event&) -> std::function<void()> {
+        std::array<std::uint8_t, kMaxArrayBytes> bytes{};
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i);
+        }
+        const bool ok = ctx_.radio().WriteBlock(count, address, bytes.data());
+        return [this, ok, count] {
+            popups::inform(this, ok ? QString("Wrote %1 bytes\n").arg(count) : QString("FAILED"),
+                           "Write Array");
+        };
+    });
 }
 
 void TfrmEngineering::btnSetRadioBaudRateClick() {
     memoEng_->clear();
-    addLine(ctx_.radio().SetRadioBaudRate(cbBaudRate_->currentData().toUInt())
-                ? "Set radio to new baud-rate"
-                : "Unable to set radio to new baud-rate");
+    const std::uint32_t rate = cbBaudRate_->currentData().toUInt();
+    calls_->command([this, rate](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().SetRadioBaudRate(rate);
+        return [this, ok] {
+            addLine(ok ? "Set radio to new baud-rate" : "Unable to set radio to new baud-rate");
+        };
+    });
 }
 
+// The PC's side of the line, on the worker too: nothing else may use the port meanwhile.
 void TfrmEngineering::btnSetPCBaudRateClick() {
     memoEng_->clear();
-    addLine(ctx_.port().SetBaudRate(cbBaudRate_->currentData().toUInt())
-                ? "Set PC to baud-rate"
-                : "Unable to change PC baud-rate");
+    const std::uint32_t rate = cbBaudRate_->currentData().toUInt();
+    calls_->command([this, rate](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.port().SetBaudRate(rate);
+        return [this, ok] {
+            addLine(ok ? "Set PC to baud-rate" : "Unable to change PC baud-rate");
+        };
+    });
 }
 
 void TfrmEngineering::chkADPollingClick(bool checked) {
-    if (checked) {
-        ADPollTimer_->start();
-    } else {
-        ADPollTimer_->stop();
-    }
-}
-
-// Polls only while nothing else uses the radio: a whole-radio transfer owns it until it ends.
-void TfrmEngineering::ADPollTimerTimer() {
-    if (ctx_.transferRunning()) {
-        return;
-    }
-    int noise = 0;
-    int rssi = 0;
-    const bool ok =
-        ctx_.radio().ReadAdc(kNoiseChannel, noise) && ctx_.radio().ReadAdc(kRssiChannel, rssi);
-    editNoisevolts_->setText(ok ? QString::number(noise) : QString("-"));
-    editRSSI_->setText(ok ? QString::number(rssi) : QString("-"));
+    adPoll_->setRunning(checked);
 }
 
 void TfrmEngineering::btnReqTempClick() {
-    int value = 0;
-    edtTempVal_->setText(ctx_.radio().ReadAdc(kTemperatureChannel, value) ? QString::number(value)
-                                                                          : QString("--"));
+    calls_->command([this](const Event&) -> std::function<void()> {
+        int value = 0;
+        const bool ok = ctx_.radio().ReadAdc(kTemperatureChannel, value);
+        return [this, ok, value] {
+            edtTempVal_->setText(ok ? QString::number(value) : QString("--"));
+        };
+    });
 }
 
 } // namespace kav

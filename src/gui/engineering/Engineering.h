@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/link/Radio.h"
+#include "core/service/Bench.h"
+
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,24 +25,31 @@ class QTimer;
 
 namespace kav {
 
+class AdPoll;
 class AppContext;
+class HeldRepeat;
+class RadioCalls;
 class TfrmSamplesChart;
 class UpDown;
+class VolumeControl;
 struct FieldRule;
 
 // "Development": a bench of single radio commands for the radio's developers. Each group
 // sends one command with the values typed or chosen here and reports the outcome in the memo.
+// Every command runs on the worker through RadioCalls; Close cancels what waits.
 class TfrmEngineering : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int kStartFrequencyHz = 477000000;
-    static constexpr int kPollMs = 400;
+    static constexpr int kPollMs = kDevelopmentAdPollMs;
 
     explicit TfrmEngineering(AppContext& context, QWidget* parent = nullptr);
     ~TfrmEngineering() override;
 
     int frequency() const { return frequency_; }
+    // A command or poll is queued or running on the worker.
+    bool radioBusy() const;
     TfrmSamplesChart& samplesChart() { return *frmSamplesChart_; }
 
 protected:
@@ -72,10 +84,9 @@ private:
     void FormShow();
     void showFrequency();
     void tune();
-    void stepFrequency(int direction);
+    void stepFrequency(bool first);
     void btnFreqMouseDown(int direction);
     void btnFreqIncMouseUp();
-    void TimerKeyHeldTimer();
     void setFrequency(int hz);
     void btnPTTClick();
     void showTxRx();
@@ -91,8 +102,8 @@ private:
     void btnMemReadClick();
     void chkTestModeClick(bool checked);
     void btnAudioSamplesClick();
-    void tbVolumeChange(int position);
-    void btnRefreshVolumeClick();
+    // The samples read, or nullptr when the read failed.
+    void showSamples(const std::array<std::int16_t, TRadio::kMaxAudioSamples>* got);
     void btnReadIDClick();
     void btnWriteIDClick();
     void btnSetWidebandClick();
@@ -103,13 +114,16 @@ private:
     void btnSetRadioBaudRateClick();
     void btnSetPCBaudRateClick();
     void chkADPollingClick(bool checked);
-    void ADPollTimerTimer();
     void btnReqTempClick();
 
     // Clears the memo and names the action.
     void begin(const QString& line);
     void addLine(const QString& line);
     void report(bool ok);
+    // A command whose answer the panel ignores.
+    void send(std::function<void(TRadio&)> op);
+    // A command whose answer is "OK" or "failed" under the memo's first line.
+    void reported(std::function<bool(TRadio&)> op);
     // The field's number, or nothing after saying why (nothing is sent then).
     std::optional<int> field(QLineEdit* edit, const FieldRule& rule);
     void refuse(const QString& why);
@@ -153,9 +167,12 @@ private:
     QCheckBox* chkADPolling_ = nullptr;
     QLineEdit* edtTempVal_ = nullptr;
     QPlainTextEdit* memoEng_ = nullptr;
-    QTimer* TimerKeyHeld_ = nullptr;
-    QTimer* ADPollTimer_ = nullptr;
+    HeldRepeat* keys_ = nullptr; // TimerKeyHeld
+    AdPoll* adPoll_ = nullptr;   // ADPollTimer
+    VolumeControl* volume_ = nullptr;
     TfrmSamplesChart* frmSamplesChart_ = nullptr;
+    // Last, so it is cancelled and joined before anything its jobs use goes.
+    std::unique_ptr<RadioCalls> calls_;
 };
 
 } // namespace kav

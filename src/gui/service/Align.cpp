@@ -2,15 +2,18 @@
 
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Outcome.h"
+#include "gui/common/BenchControls.h"
 #include "gui/common/DialogUi.h"
 #include "gui/common/EditorWidgets.h"
 #include "gui/common/KeyFilter.h"
 #include "gui/common/Popups.h"
+#include "gui/common/RadioCalls.h"
 #include "gui/common/UpDown.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,19 +36,11 @@ namespace kav {
 
 namespace {
 
-constexpr int kVolumeMax = 31;
-constexpr int kToneOff = 15;
-constexpr int kTone1kHz = 16;
-constexpr int kTone50Hz = 17;
-constexpr int kHighPower = 0;
-constexpr int kLowPower = 2;
-constexpr int kPowerMode = 2;
 constexpr int kEditWidth = 44;
 constexpr int kValueLength = 3;
 constexpr int kLevelLength = 4; // "-6.0"
-constexpr int kPttExternalMic = 2;
+constexpr int kExternalMicItem = 1;
 
-enum ToneItem { kTone1k = 0, kTone50 = 1, kToneItemOff = 2 };
 enum PowerItem { kPowerItemHigh = 0, kPowerItemLow = 1 };
 
 constexpr const char* kDeviationHelp =
@@ -108,12 +103,6 @@ std::optional<QChar> keep(QChar typed, bool (*accepts)(char)) {
     return typed;
 }
 
-void setPanel(QLabel* panel, bool transmit) {
-    panel->setText(transmit ? "TRANSMIT" : "RECEIVE");
-    panel->setStyleSheet(transmit ? "background: red; color: white; font-weight: bold;"
-                                  : "background: lime; color: black; font-weight: bold;");
-}
-
 void setChecked(QCheckBox* box, bool checked) {
     const QSignalBlocker quiet(box);
     box->setChecked(checked);
@@ -128,30 +117,23 @@ TformAlign::TformAlign(AppContext& context, QWidget* parent)
     setWindowTitle("Alignment");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    uiMemo_ = {[this] { memoClear(); },
-               [this](const std::string& line) {
-                   memoAdd(QString::fromStdString(line));
-               }};
-    // A procedure's memo lines reach the window in the order they were written.
+    // Memo lines written on the worker reach the window in the order they were written.
     workerMemo_ = {[this] { sink_.queue([this] { memoClear(); }); },
                    [this](const std::string& line) {
                        sink_.queue([this, text = QString::fromStdString(line)] { memoAdd(text); });
                    }};
 
-    TimerRSSI_ = new QTimer(this);
-    TimerRSSI_->setObjectName("TimerRSSI");
-    TimerRSSI_->setInterval(kPollRssiMs);
-    connect(TimerRSSI_, &QTimer::timeout, this, &TformAlign::TimerRSSITimer);
-    KeyTimer_ = new QTimer(this);
-    KeyTimer_->setObjectName("KeyTimer");
-    connect(KeyTimer_, &QTimer::timeout, this, &TformAlign::KeyTimerTimer);
-    TimerFreqError_ = new QTimer(this);
-    TimerFreqError_->setObjectName("TimerFreqError");
-    TimerFreqError_->setInterval(kPollFreqErrorMs);
-    connect(TimerFreqError_, &QTimer::timeout, this, &TformAlign::TimerFreqErrorTimer);
-
     content_ = new QWidget(this);
     content_->setObjectName("panelContent");
+    // Close stays outside the lock: it cancels what waits.
+    calls_ = std::make_unique<RadioCalls>(ctx_, content_);
+    keys_ = new HeldRepeat(this, "KeyTimer", kAlignChannelKeys,
+                           [this](bool first) { stepChannel(first); });
+    TimerFreqError_ = new QTimer(this);
+    TimerFreqError_->setObjectName("TimerFreqError");
+    TimerFreqError_->setInterval(kAlignFreqErrorPollMs);
+    connect(TimerFreqError_, &QTimer::timeout, this, &TformAlign::TimerFreqErrorTimer);
+
     PageControl1_ = new QTabWidget(content_);
     PageControl1_->setObjectName("PageControl1");
     const auto page = [this](QWidget* sheet, const char* caption) {
@@ -182,13 +164,21 @@ TformAlign::TformAlign(AppContext& context, QWidget* parent)
 
     connectHelp();
     // FormCreate.
-    KeyTimer_->stop();
+    keys_->release();
     PageControl1_->setCurrentWidget(TabSheetFrequency_);
     sqlSens_.ud->setRange(kSqlSensMin, kSqlSensMax);
 }
 
 TformAlign::~TformAlign() {
-    stopProcedure();
+    calls_->cancel();
+}
+
+bool TformAlign::procedureRunning() const {
+    return calls_->locked();
+}
+
+bool TformAlign::radioBusy() const {
+    return calls_->busy();
 }
 
 // --- construction ---------------------------------------------------------------------------
@@ -216,7 +206,7 @@ QWidget* TformAlign::createLeftPanel() {
     panelTxRx_ = newLabel(panel, "panelTxRx", "RECEIVE");
     panelTxRx_->setAlignment(Qt::AlignCenter);
     panelTxRx_->setMinimumHeight(28);
-    setPanel(panelTxRx_, false);
+    kav::showTxRx(*panelTxRx_, false, true);
     column->addWidget(panelTxRx_);
 
     btnPTT_ = newButton(panel, "btnPTT", "PTT");
@@ -411,6 +401,8 @@ QWidget* TformAlign::createTransmitPage() {
     grid->addWidget(newLabel(sheet, "lblDeviation", "Deviation:"), 0, 0, 1, 2);
     mod_.invalidText = "Invalid modulation value";
     bal_.invalidText = "Invalid balance value";
+    mod_.which = AlignSession::Level::Mod;
+    bal_.which = AlignSession::Level::Bal;
     grid->addWidget(newLabel(sheet, "lblModulation", "Modulation"), 1, 0);
     grid->addWidget(levelRow(mod_, "editMod_dB", "udMod_dB", "lblModdB"), 1, 1);
     grid->addWidget(newLabel(sheet, "lblBalance", "Balance"), 2, 0);
@@ -544,16 +536,19 @@ QWidget* TformAlign::createLowerPanel() {
     auto* volume = new QGridLayout(gbSetVolume_);
     tbVolume_ = new QSlider(Qt::Vertical, gbSetVolume_);
     tbVolume_->setObjectName("tbVolume");
-    tbVolume_->setRange(0, kVolumeMax);
-    // Position 0 at the top: volume = 31 - position, so the loudest is at the top.
+    // Position 0 at the top: the loudest is at the top.
     tbVolume_->setInvertedAppearance(true);
     tbVolume_->setFixedHeight(84);
-    connect(tbVolume_, &QSlider::valueChanged, this, &TformAlign::tbVolumeChange);
-    QPushButton* refresh = newButton(gbSetVolume_, "btnRefreshVolume", "Refresh");
-    connect(refresh, &QPushButton::clicked, this, &TformAlign::btnRefreshVolumeClick);
     edtVolume_ = newEdit(gbSetVolume_, "edtVolume");
     edtVolume_->setReadOnly(true);
     edtVolume_->setFixedWidth(kEditWidth);
+    volume_ = new VolumeControl(*tbVolume_, *edtVolume_, *calls_, ctx_,
+                                {[this] { memoClear(); },
+                                 [this](const std::string& line) {
+                                     memoAdd(QString::fromStdString(line));
+                                 }});
+    QPushButton* refresh = newButton(gbSetVolume_, "btnRefreshVolume", "Refresh");
+    connect(refresh, &QPushButton::clicked, volume_, &VolumeControl::refresh);
     volume->addWidget(tbVolume_, 0, 0, 2, 1);
     volume->addWidget(edtVolume_, 0, 1);
     volume->addWidget(refresh, 1, 1);
@@ -577,6 +572,8 @@ QWidget* TformAlign::createLowerPanel() {
         reading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     readings->addWidget(chk_rssipolling2_, 2, 0, 1, 2);
+    adPoll_ = new AdPoll(this, "TimerRSSI", kAlignAdPollMs, *calls_, ctx_, *editNoisevolts_,
+                         *editRSSI_, [this] { return session_.adPollReadsRadio(); });
     readings->setRowStretch(3, 1);
     row->addSpacing(12);
     row->addLayout(readings);
@@ -645,7 +642,20 @@ int TformAlign::exec() {
         return Rejected;
     }
     setOffline(offline);
-    return QDialog::exec();
+    const int result = QDialog::exec();
+    // The window has gone at once; the main window goes on once the radio is left as it
+    // should be (receive, tone off, high power), its event loop running meanwhile.
+    waitForRadio();
+    return result;
+}
+
+void TformAlign::waitForRadio() {
+    if (!calls_->busy()) {
+        return;
+    }
+    QEventLoop closing;
+    connect(calls_.get(), &RadioCalls::idle, &closing, &QEventLoop::quit);
+    closing.exec();
 }
 
 void TformAlign::showEvent(QShowEvent* event) {
@@ -657,8 +667,8 @@ void TformAlign::showEvent(QShowEvent* event) {
 
 // However the window goes, its timers go with it.
 void TformAlign::hideEvent(QHideEvent* event) {
-    KeyTimer_->stop();
-    TimerRSSI_->stop();
+    keys_->release();
+    adPoll_->setRunning(false);
     TimerFreqError_->stop();
     QDialog::hideEvent(event);
 }
@@ -671,37 +681,42 @@ void TformAlign::done(int result) {
 }
 
 void TformAlign::FormShow() {
-    int minor = 0;
-    int letter = 0;
-    ctx_.radio().GetVersionNumbers(firmwareMajor_, minor, letter);
+    // The version the opener's read left: kept state, no request.
+    firmwareMajor_ = ctx_.radio().firmwareMajorVersion();
+    session_.begin(offline_);
 
-    transmitting_ = false;
     showTxRx();
     setChecked(chk_rssipolling2_, false);
-    TimerRSSI_->stop();
+    showAdPolling();
     editNoisevolts_->clear();
     editRSSI_->clear();
     chkRxFreqError_->setChecked(false);
-    TimerFreqError_->stop();
-    editFreqError_->setEnabled(false);
+    chkRxFreqErrorClick(false);
     editChannel_->setStyleSheet("background: white;");
     btnPTT_->setEnabled(true);
-    edtVolume_->setText("0");
-    tbVolume_->setValue(kVolumeMax);
+    btnSetS1_->setEnabled(true);
+    btnSetS10_->setEnabled(true);
+    volume_->reset(false); // the memo is cleared below
 
     lblOffline_->setVisible(offline_);
-    if (offline_) {
-        ctx_.radio().setCurrentChannel(1);
-        status_ = 0;
-    } else {
-        ctx_.radio().GetChannel();
-        int status = 0;
-        if (ctx_.radio().GetStatus(status)) {
-            status_ = status;
-        }
+    if (!offline_) {
+        calls_->command([this](const Event&) -> std::function<void()> {
+            TRadio& radio = ctx_.radio();
+            radio.GetChannel();
+            const int channel = radio.currentChannel();
+            int read = 0;
+            const std::optional<int> status =
+                radio.GetStatus(read) ? std::optional<int>(read) : std::nullopt;
+            return [this, channel, status] {
+                session_.setChannel(channel);
+                session_.statusRead(status);
+                showChannel();
+                showStatus();
+            };
+        });
     }
     showChannel();
-    lblSQL_->setVisible((status_ & 1) != 0);
+    showStatus();
 
     setChecked(chkTrackMod_, true);
     chkTrackModClick(true);
@@ -717,14 +732,9 @@ void TformAlign::loadValues() {
         value.ud->setPosition(c.value);
     };
     load(rxOffset_, v.rxOffset);
-    mod_.reg = v.mod.value;
-    mod_.address = v.mod.address;
-    bal_.reg = v.bal.value;
-    bal_.address = v.bal.address;
+    session_.loadLevels(v.mod, v.bal);
     showLevel(mod_);
     showLevel(bal_);
-    modRef_ = mod_.reg;
-    balRef_ = bal_.reg;
     load(pllFreq_, v.pllFRef);
     load(s1_, v.s1);
     load(s10_, v.s10);
@@ -781,7 +791,8 @@ void TformAlign::showPages() {
     if (dual) {
         powerGroup_->button(kPowerItemHigh)->setChecked(true);
     }
-    selectItem(testToneGroup_, kToneItemOff, [this](int item) { rgTestToneClick(item); });
+    selectItem(testToneGroup_, AlignSession::kToneOffItem,
+               [this](int item) { rgTestToneClick(item); });
     PageControl1_->setTabVisible(PageControl1_->indexOf(TabSheetSquelch_),
                                  !m.hidesSquelchLevel(id));
     PageControl1_->setTabVisible(PageControl1_->indexOf(TabSheetBattery_), false);
@@ -827,121 +838,134 @@ void TformAlign::updateHelpTexts(bool volumeShown) {
 }
 
 void TformAlign::FormClose() {
-    stopProcedure();
-    KeyTimer_->stop();
+    // Whatever waits is cancelled; what the radio is left with goes after it, on the worker,
+    // so the window closes at once.
+    calls_->cancel();
+    keys_->release();
     MemoAlignHelp_->clear();
-    transmitting_ = false;
+    const bool lowOutput = powerGroup_->checkedId() == kPowerItemLow;
+    const AlignSession::Closing steps = session_.closing(
+        closeButton_, lowOutput, afcLeftOff_.exchange(false), ctx_.config().buildProductId);
+    closeButton_ = false;
+    session_.receive();
     showTxRx();
-    if (!offline_) {
-        ctx_.radio().SetPtt(0);
-    }
     chk_rssipolling2_->setChecked(false);
     chkRxFreqError_->setChecked(false);
-    selectItem(powerGroup_, kPowerItemHigh, [this](int item) { rgRFPowerSelectOutput(item); });
-    ctx_.radio().SetSelcallTone(kToneOff);
-    testToneGroup_->button(kToneItemOff)->setChecked(true);
-    if (ctx_.config().buildProductId == kQM1500ProductId) {
-        ctx_.radio().ResetRadio();
-    }
+    powerGroup_->button(kPowerItemHigh)->setChecked(true);
+    testToneGroup_->button(AlignSession::kToneOffItem)->setChecked(true);
+    const std::uint32_t build = ctx_.config().buildProductId;
+    // Held: it locks nothing, the window has gone.
+    calls_->held([this, steps, build](const Event&) -> std::function<void()> {
+        AlignSession::close(ctx_.radio(), steps, build);
+        return {};
+    });
 }
 
 void TformAlign::btnCloseClick() {
-    stopProcedure();
-    if (!offline_) {
-        if (ctx_.config().buildProductId == kQM1300ProductId) {
-            ctx_.radio().SetLowPower(false);
-        } else {
-            ctx_.radio().SetRfPower(kHighPower, kPowerMode);
-        }
-    }
+    closeButton_ = true;
     reject();
 }
 
 // --- the window's own radio controls --------------------------------------------------------
 
-bool TformAlign::radioFree() const {
-    return !ctx_.transferRunning();
+void TformAlign::send(std::function<void(TRadio&)> step) {
+    calls_->command([this, step = std::move(step)](const Event&) -> std::function<void()> {
+        step(ctx_.radio());
+        return {};
+    });
 }
 
 void TformAlign::rgTestToneClick(int item) {
-    const int tone = item == kTone1k ? kTone1kHz : item == kTone50 ? kTone50Hz : kToneOff;
-    ctx_.radio().SetSelcallTone(tone);
+    const int tone = AlignSession::toneOfItem(item);
+    send([tone](TRadio& radio) { radio.SetSelcallTone(tone); });
 }
 
 void TformAlign::btnPTTClick() {
-    const bool transmit = !transmitting_;
-    if (!offline_) {
-        const bool external = rgPTTMic_->isVisible() && pttMicGroup_->checkedId() == 1;
-        const int mode = transmit ? (external ? kPttExternalMic : 1) : 0;
-        if (!ctx_.radio().SetPtt(mode)) {
-            // The panel keeps showing what the radio still does; the next click retries.
-            memoClear();
-            memoAdd(transmit ? "Transmit..." : "Receive...");
-            memoAdd("failed");
-            return;
-        }
+    if (!session_.pttSends()) {
+        session_.pttAnswered(true);
+        showTxRx();
+        return;
     }
-    transmitting_ = transmit;
-    showTxRx();
+    const bool external = rgPTTMic_->isVisible() && pttMicGroup_->checkedId() == kExternalMicItem;
+    const int mode = session_.pttRequest(external);
+    calls_->command([this, mode](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().SetPtt(mode);
+        return [this, ok, mode] {
+            session_.pttAnswered(ok);
+            showTxRx();
+            if (!ok) {
+                // The panel keeps showing what the radio still does; the next click retries.
+                memoClear();
+                memoAdd(mode != kPttReceive ? "Transmit..." : "Receive...");
+                memoAdd("failed");
+            }
+        };
+    });
 }
 
 void TformAlign::showTxRx() {
-    setPanel(panelTxRx_, transmitting_);
+    kav::showTxRx(*panelTxRx_, session_.transmitting(), true);
 }
 
 void TformAlign::btnSquelchClick() {
     if (offline_) {
-        status_ ^= 1;
-    } else {
-        int status = 0;
-        if (ctx_.radio().GetStatus(status)) {
-            status_ = status;
-        }
-        ctx_.radio().SetSquelchOpen((status_ & 1) == 0);
-        if (ctx_.radio().GetStatus(status)) {
-            status_ = status;
-        }
+        session_.toggleSquelchOffline();
+        showStatus();
+        return;
     }
-    lblSQL_->setVisible((status_ & 1) != 0);
+    const int kept = session_.status();
+    calls_->command([this, kept](const Event&) -> std::function<void()> {
+        const std::optional<int> status = AlignSession::toggleSquelch(ctx_.radio(), kept);
+        return [this, status] {
+            session_.statusRead(status);
+            showStatus();
+        };
+    });
+}
+
+void TformAlign::showStatus() {
+    lblSQL_->setVisible(session_.busy());
 }
 
 void TformAlign::BitBtnUpMouseDown(int direction) {
     btnPTT_->setEnabled(true);
-    keyDirection_ = direction;
-    stepChannel();
-    KeyTimer_->start(kKeyFirstMs);
+    session_.pressKey(direction);
+    keys_->press();
     editChannel_->setStyleSheet("background: white;");
     clearSelection(alignFreqGroup_);
 }
 
-void TformAlign::KeyTimerTimer() {
-    if (!isVisible() || !radioFree()) {
-        KeyTimer_->stop();
+void TformAlign::BitBtnUpMouseUp() {
+    keys_->release();
+}
+
+// The press is always sent; the held key's repeats are dropped while the radio is busy.
+void TformAlign::stepChannel(bool first) {
+    if (!session_.channelSends()) {
+        session_.stepOffline();
+        showChannel();
         return;
     }
-    KeyTimer_->setInterval(kKeyRepeatMs);
-    stepChannel();
-}
-
-void TformAlign::BitBtnUpMouseUp() {
-    KeyTimer_->stop();
-}
-
-void TformAlign::stepChannel() {
-    TRadio& radio = ctx_.radio();
-    if (offline_) {
-        const int n = radio.currentChannel();
-        radio.setCurrentChannel(keyDirection_ == 1 ? (n >= 80 ? 1 : n + 1) : (n <= 1 ? 80 : n - 1));
+    const bool up = session_.keyUp();
+    RadioCalls::Job job = [this, up](const Event&) -> std::function<void()> {
+        const std::optional<int> channel = AlignSession::stepOnRadio(ctx_.radio(), up);
+        return [this, channel] {
+            if (channel) {
+                session_.setChannel(*channel);
+            }
+            showChannel();
+        };
+    };
+    if (first) {
+        calls_->held(std::move(job));
     } else {
-        int channel = 0;
-        radio.StepChannel(keyDirection_ == 1 ? 1 : -1, channel);
+        calls_->background(std::move(job));
     }
-    showChannel();
 }
 
 void TformAlign::showChannel() {
     const ChannelView v =
-        channelView(ctx_.radio().currentChannel(), ctx_.image(), ctx_.models(), ctx_.config());
+        channelView(session_.channel(), ctx_.image(), ctx_.models(), ctx_.config());
     lblBank_->setText(QString::fromStdString(v.bank));
     editChannel_->setText(QString::asprintf("%02d", v.number));
     lblRxFreq_->setText(v.hz == 0 ? QString() : QString::asprintf("%08.4f", v.hz * 1e-6));
@@ -968,29 +992,33 @@ bool TformAlign::eventFilter(QObject* watched, QEvent* event) {
 void TformAlign::editChannelClick() {
     editChannel_->setStyleSheet("background: white;");
     clearSelection(alignFreqGroup_);
-    if (!offline_) {
-        ctx_.radio().SetChannel(ctx_.radio().currentChannel());
+    if (session_.channelSends()) {
+        const int channel = session_.channel();
+        send([channel](TRadio& radio) { radio.SetChannel(channel); });
     }
     showChannel();
 }
 
 void TformAlign::rbAlignFreqClick(int item) {
-    if (item < 0 || item >= static_cast<int>(kAlignmentFrequenciesMhz.size())) {
+    const std::optional<int> steps = AlignSession::alignmentSteps(item);
+    if (!steps) {
         return;
     }
-    ctx_.radio().SetPll(pllStepsOfMhz(kAlignmentFrequenciesMhz[static_cast<std::size_t>(item)]));
+    send([steps = *steps](TRadio& radio) { radio.SetPll(steps); });
     editChannel_->setStyleSheet("background: silver;");
 }
 
 void TformAlign::PageControl1Change(int index) {
-    chkRxFreqError_->setChecked(false);
+    session_.pageChanged();
+    chkRxFreqError_->setChecked(session_.freqErrorPolling());
     rgAlignmentFreq_->setEnabled(PageControl1_->widget(index) == TabSheetReceiver_);
     help_->serve(PageControl1_->widget(index));
 }
 
 void TformAlign::chkRxFreqErrorClick(bool checked) {
-    if (checked) {
-        TimerFreqError_->start(kPollFreqErrorMs);
+    session_.setFreqErrorPolling(checked);
+    if (session_.freqErrorPolling()) {
+        TimerFreqError_->start();
     } else {
         TimerFreqError_->stop();
     }
@@ -998,63 +1026,61 @@ void TformAlign::chkRxFreqErrorClick(bool checked) {
 }
 
 void TformAlign::TimerFreqErrorTimer() {
-    if (!isVisible() || !radioFree()) {
-        return;
-    }
-    int error = 0;
-    editFreqError_->setText(ctx_.radio().ReadFrequencyError(error) ? QString::number(error)
-                                                                   : QString("----"));
+    calls_->background([this](const Event&) -> std::function<void()> {
+        int error = 0;
+        const bool ok = ctx_.radio().ReadFrequencyError(error);
+        return [this, ok, error] {
+            editFreqError_->setText(ok ? QString::number(error) : QString("----"));
+        };
+    });
 }
 
 void TformAlign::chkAfcDisableClick(bool checked) {
-    ctx_.radio().SetAfc(!checked);
+    send([checked](TRadio& radio) { radio.SetAfc(!checked); });
 }
 
 void TformAlign::chk_rssipolling2Click(bool checked) {
-    if (checked) {
-        TimerRSSI_->start(kPollRssiMs);
-    } else {
-        TimerRSSI_->stop();
-    }
+    session_.setAdPolling(checked);
+    showAdPolling();
 }
 
-void TformAlign::TimerRSSITimer() {
-    if (!isVisible() || !radioFree()) {
-        return;
-    }
-    int noise = 0;
-    int rssi = 0;
-    const bool read = !offline_ && ctx_.radio().ReadAdc(kNoiseChannel, noise) &&
-                      ctx_.radio().ReadAdc(kRssiChannel, rssi);
-    editNoisevolts_->setText(read ? QString::number(noise) : QString("-"));
-    editRSSI_->setText(read ? QString::number(rssi) : QString("-"));
-}
-
-void TformAlign::tbVolumeChange(int position) {
-    const int volume = kVolumeMax - position;
-    MemoAlignHelp_->clear();
-    memoAdd("Set volume...");
-    edtVolume_->setText(QString::number(volume));
-    memoAdd(ctx_.radio().SetVolume(volume) ? "OK" : "failed");
-}
-
-void TformAlign::btnRefreshVolumeClick() {
-    MemoAlignHelp_->clear();
-    memoAdd("Refresh volume...");
-    memoAdd(ctx_.radio().SetVolume(kVolumeMax - tbVolume_->value()) ? "OK" : "failed");
+void TformAlign::showAdPolling() {
+    adPoll_->setRunning(session_.adTimerRuns());
 }
 
 void TformAlign::btnResetClick() {
     MemoAlignHelp_->clear();
     memoAdd("RESET radio...");
-    MemoAlignHelp_->repaint();
-    memoAdd(QString("RESET radio...") + (ctx_.radio().ResetRadio() ? " OK" : " fail"));
+    calls_->command([this](const Event&) -> std::function<void()> {
+        const bool ok = ctx_.radio().ResetRadio();
+        return [this, ok] {
+            memoAdd(QString("RESET radio...") + (ok ? " OK" : " fail"));
+        };
+    });
 }
 
 // --- calibration ----------------------------------------------------------------------------
 
+void TformAlign::writeCalibrations(const std::vector<std::pair<int, int>>& writes) {
+    std::vector<std::pair<int, int>> sent;
+    for (const auto& w : writes) {
+        if (session_.writes(w.first)) {
+            sent.push_back(w);
+        }
+    }
+    if (sent.empty()) {
+        return;
+    }
+    calls_->command([this, sent](const Event&) -> std::function<void()> {
+        for (const auto& [address, value] : sent) {
+            writeCalibration(ctx_.radio(), false, address, value, workerMemo_);
+        }
+        return {};
+    });
+}
+
 void TformAlign::udAlignClick(const Value& value) {
-    writeCalibration(ctx_.radio(), offline_, value.address, value.ud->position(), uiMemo_);
+    writeCalibrations({{value.address, value.ud->position()}});
 }
 
 void TformAlign::OnEditKeyPress(Value& value) {
@@ -1067,18 +1093,11 @@ void TformAlign::OnEditKeyPress(Value& value) {
         value.edit->setText(QString::number(committed->value));
     }
     value.ud->setPosition(committed->value);
-    writeCalibration(ctx_.radio(), offline_, value.address, committed->value, uiMemo_);
+    writeCalibrations({{value.address, committed->value}});
 }
 
-void TformAlign::stepLevel(Level& level, bool up, bool tracking) {
-    level.reg = stepRegister(level.reg, up);
-    showLevel(level);
-    writeCalibration(ctx_.radio(), offline_, level.address, level.reg, uiMemo_);
-    if (tracking && chkTrackMod_->isChecked()) {
-        bal_.reg = trackedBalance(mod_.reg, modRef_, balRef_);
-        showLevel(bal_);
-        writeCalibration(ctx_.radio(), offline_, bal_.address, bal_.reg, uiMemo_);
-    }
+void TformAlign::stepLevel(Level& level, bool up, bool tracks) {
+    sendLevels(session_.stepLevel(level.which, up, tracks && &level == &mod_));
 }
 
 void TformAlign::enterLevel(Level& level) {
@@ -1087,36 +1106,51 @@ void TformAlign::enterLevel(Level& level) {
         popups::warn(this, level.invalidText, "Error");
         return;
     }
-    level.reg = registerOfLevel(*typed);
-    showLevel(level);
-    writeCalibration(ctx_.radio(), offline_, level.address, level.reg, uiMemo_);
+    sendLevels(session_.enterLevel(level.which, *typed));
+}
+
+void TformAlign::sendLevels(const std::vector<AlignSession::LevelWrite>& writes) {
+    std::vector<std::pair<int, int>> bytes;
+    for (const AlignSession::LevelWrite& w : writes) {
+        showLevel(w.level == AlignSession::Level::Mod ? mod_ : bal_);
+        bytes.emplace_back(w.address, w.reg);
+    }
+    writeCalibrations(bytes);
 }
 
 void TformAlign::showLevel(const Level& level) {
-    level.edit->setText(QString::fromStdString(levelText(level.reg)));
+    level.edit->setText(QString::fromStdString(levelText(session_.reg(level.which))));
 }
 
 void TformAlign::chkTrackModClick(bool checked) {
     bal_.edit->setEnabled(!checked);
     bal_.ud->setEnabled(!checked);
-    if (checked) {
-        modRef_ = mod_.reg;
-        balRef_ = bal_.reg;
-    }
+    session_.setTracking(checked);
 }
 
 void TformAlign::rgRFPowerSelectOutput(int item) {
     MemoAlignHelp_->clear();
     const bool low = item == kPowerItemLow;
     memoAdd(low ? "Lo power... " : "Hi power... ");
-    const bool ok = ctx_.config().buildProductId == kQM1300ProductId
-                        ? ctx_.radio().SetLowPower(low)
-                        : ctx_.radio().SetRfPower(low ? kLowPower : kHighPower, kPowerMode);
-    memoAdd(ok ? "OK" : "fail");
+    const std::uint32_t build = ctx_.config().buildProductId;
+    calls_->command([this, low, build](const Event&) -> std::function<void()> {
+        const bool ok = AlignSession::selectPower(ctx_.radio(), low, build);
+        return [this, ok] {
+            memoAdd(ok ? "OK" : "fail");
+        };
+    });
 }
 
 void TformAlign::micGainClick(Value& value) {
-    writeMicGain(ctx_.radio(), offline_, value.address, value.ud->position(), uiMemo_);
+    if (!session_.writesMicGain(value.address)) {
+        return;
+    }
+    const int address = value.address;
+    const int gain = value.ud->position();
+    calls_->command([this, address, gain](const Event&) -> std::function<void()> {
+        writeMicGain(ctx_.radio(), false, address, gain, workerMemo_);
+        return {};
+    });
 }
 
 void TformAlign::micGainEnter(Value& value) {
@@ -1126,72 +1160,23 @@ void TformAlign::micGainEnter(Value& value) {
         return;
     }
     value.ud->setPosition(committed->value);
-    writeMicGain(ctx_.radio(), offline_, value.address, committed->value, uiMemo_);
+    micGainClick(value);
 }
 
 // --- the measuring procedures ---------------------------------------------------------------
 
-bool TformAlign::startProcedure(const std::function<std::function<void()>()>& body) {
-    if (procedureRunning()) {
-        return false;
-    }
-    cancel_.reset();
-    const int seq = procedureSeq_ + 1;
-    const bool started = ctx_.startWorker([this, body, seq] {
-        std::function<void()> show = body();
-        sink_.queue([this, seq, show] { procedureEnded(seq, show); });
-    });
-    if (!started) {
-        QApplication::beep();
-        return false;
-    }
-    procedureSeq_ = seq;
-    setProcedureUi(true);
-    return true;
-}
-
-void TformAlign::procedureEnded(int seq, const std::function<void()>& show) {
-    if (seq != procedureSeq_ || finishedSeq_ >= seq) {
-        return; // the window closed (and waited for it) first
-    }
-    ctx_.waitForTransfer();
-    finishedSeq_ = seq;
-    setProcedureUi(false);
-    show();
-}
-
-void TformAlign::stopProcedure() {
-    if (!procedureRunning()) {
-        return;
-    }
-    cancel_.set();
-    ctx_.waitForTransfer();
-    finishedSeq_ = procedureSeq_;
-    setProcedureUi(false);
-}
-
-void TformAlign::setProcedureUi(bool running) {
-    // Close stays usable: it cancels the procedure.
-    content_->setEnabled(!running);
-    if (running) {
-        content_->setCursor(Qt::WaitCursor);
-    } else {
-        content_->unsetCursor();
-    }
-}
-
 void TformAlign::btnAutoRxOffsetClick() {
     const bool offline = offline_;
     const int address = rxOffset_.address;
-    startProcedure([this, offline, address]() -> std::function<void()> {
-        const RxOffsetResult r = autoRxOffset(ctx_.radio(), ctx_.image(), offline, address, cancel_,
-                                              workerMemo_, [this] {
-                                                  sink_.queue([this] {
-                                                      if (procedureRunning()) {
-                                                          setChecked(chkAfcDisable_, true);
-                                                      }
-                                                  });
-                                              });
+    calls_->command([this, offline, address](const Event& cancel) -> std::function<void()> {
+        const RxOffsetResult r =
+            autoRxOffset(ctx_.radio(), ctx_.image(), offline, address, cancel, workerMemo_, [this] {
+                afcLeftOff_ = true;
+                sink_.queue([this] { setChecked(chkAfcDisable_, true); });
+            });
+        if (r.status != RxOffsetResult::Status::Cancelled) {
+            afcLeftOff_ = false; // the procedure switched it on again
+        }
         return [this, r] {
             if (r.status == RxOffsetResult::Status::NoSignal) {
                 popups::warn(this, "No received signal.\nCheck signal is on and BUSY displayed.",
@@ -1211,31 +1196,31 @@ void TformAlign::btnAutoRxOffsetClick() {
 }
 
 void TformAlign::btnSetSClick(int point) {
-    if (offline_) {
+    if (!session_.sMeterSends()) {
         return;
     }
     QPushButton* pressed = point == 1 ? btnSetS1_ : btnSetS10_;
     Value& value = point == 1 ? s1_ : s10_;
-    pressed->setEnabled(false);
-    TimerRSSI_->stop();
     const int address = value.address;
-    const bool started = startProcedure([this, address, &value]() -> std::function<void()> {
-        const SMeterResult r = calibrateSMeter(ctx_.radio(), address, cancel_);
-        return [this, r, &value] {
-            btnSetS1_->setEnabled(true);
-            btnSetS10_->setEnabled(true);
-            if (r.complete) {
-                value.ud->setPosition(*r.value);
-            } else if (!r.cancelled) {
-                popups::warn(this, "S-Meter calibration not complete", "Error");
-            }
-            if (chk_rssipolling2_->isChecked()) {
-                TimerRSSI_->start(kPollRssiMs);
-            }
-        };
-    });
-    if (!started) {
-        pressed->setEnabled(true);
+    const bool queued =
+        calls_->command([this, address, &value](const Event& cancel) -> std::function<void()> {
+            const SMeterResult r = calibrateSMeter(ctx_.radio(), address, cancel);
+            return [this, r, &value] {
+                btnSetS1_->setEnabled(true);
+                btnSetS10_->setEnabled(true);
+                session_.sMeterEnded();
+                showAdPolling();
+                if (r.complete) {
+                    value.ud->setPosition(*r.value);
+                } else if (!r.cancelled) {
+                    popups::warn(this, "S-Meter calibration not complete", "Error");
+                }
+            };
+        });
+    if (queued) {
+        pressed->setEnabled(false);
+        session_.sMeterStarted();
+        showAdPolling();
     }
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "core/link/Event.h"
+#include "core/service/AlignSession.h"
 #include "core/service/Calibration.h"
 #include "gui/common/HelpPanel.h"
 #include "gui/common/QueuedSink.h"
 
 #include <QDialog>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -24,13 +27,18 @@ class QToolButton;
 
 namespace kav {
 
+class AdPoll;
 class AppContext;
+class HeldRepeat;
+class RadioCalls;
 class UpDown;
+class VolumeControl;
 
 // "Alignment": the technician's bench window. It keys the transmitter, opens the squelch,
 // steps and tunes the radio, switches test tones, polls the receiver's readings and writes
-// each calibration byte to the running radio (and, once accepted, into the image). The two
-// measuring procedures run on the worker so the window stays responsive; Close cancels them.
+// each calibration byte to the running radio (and, once accepted, into the image). The bench
+// rules live in AlignSession; this maps them to the controls. Every radio command runs on the
+// worker through RadioCalls, so the window stays responsive; Close cancels what waits.
 class TformAlign : public QDialog {
     Q_OBJECT
 
@@ -44,13 +52,10 @@ public:
     // Set by the opener before showing.
     void setOffline(bool offline) { offline_ = offline; }
     bool offline() const { return offline_; }
-    // A measuring procedure runs on the worker.
-    bool procedureRunning() const { return procedureSeq_ > finishedSeq_; }
-
-    static constexpr int kPollRssiMs = 400;
-    static constexpr int kPollFreqErrorMs = 500;
-    static constexpr int kKeyFirstMs = 500;
-    static constexpr int kKeyRepeatMs = 100;
+    // A command (a click, a measuring procedure) is queued or running on the worker.
+    bool procedureRunning() const;
+    // Anything (a poll, a held key's step, the closing steps included) is queued or running.
+    bool radioBusy() const;
 
 public slots:
     void done(int result) override;
@@ -67,12 +72,11 @@ private:
         UpDown* ud = nullptr;
         int address = -1;
     };
-    // The modulation or balance register with its shown level.
+    // The modulation or balance level's controls.
     struct Level {
         QLineEdit* edit = nullptr;
         UpDown* ud = nullptr;
-        int reg = 0;
-        int address = -1;
+        AlignSession::Level which = AlignSession::Level::Mod;
         const char* invalidText = "";
     };
 
@@ -96,6 +100,8 @@ private:
 
     void FormShow();
     void FormClose();
+    // Runs the event loop until every queued radio job (the closing steps) has ended.
+    void waitForRadio();
     void loadValues();
     void showPages();
     void updateHelpTexts(bool volumeShown);
@@ -104,10 +110,10 @@ private:
     void btnPTTClick();
     void showTxRx();
     void btnSquelchClick();
+    void showStatus();
     void BitBtnUpMouseDown(int direction);
-    void KeyTimerTimer();
     void BitBtnUpMouseUp();
-    void stepChannel();
+    void stepChannel(bool first);
     void showChannel();
     void editChannelClick();
     void rbAlignFreqClick(int item);
@@ -116,15 +122,14 @@ private:
     void TimerFreqErrorTimer();
     void chkAfcDisableClick(bool checked);
     void chk_rssipolling2Click(bool checked);
-    void TimerRSSITimer();
-    void tbVolumeChange(int position);
-    void btnRefreshVolumeClick();
+    void showAdPolling();
     void btnResetClick();
     void udAlignClick(const Value& value);
     void OnEditKeyPress(Value& value);
-    void stepLevel(Level& level, bool up, bool tracking);
+    void stepLevel(Level& level, bool up, bool tracks);
     void enterLevel(Level& level);
     void showLevel(const Level& level);
+    void sendLevels(const std::vector<AlignSession::LevelWrite>& writes);
     void chkTrackModClick(bool checked);
     void rgRFPowerSelectOutput(int item);
     void micGainClick(Value& value);
@@ -132,14 +137,10 @@ private:
     void btnAutoRxOffsetClick();
     void btnSetSClick(int point);
 
-    // Radio commands from the window itself wait while the worker uses the radio.
-    bool radioFree() const;
-    // Runs `body` on the worker, then `ended` on this thread unless the window closed first.
-    bool startProcedure(const std::function<std::function<void()>()>& body);
-    void procedureEnded(int seq, const std::function<void()>& show);
-    // Cancels a running procedure and waits for the worker.
-    void stopProcedure();
-    void setProcedureUi(bool running);
+    // Calibration writes (address, value) in order, as one command; nothing offline.
+    void writeCalibrations(const std::vector<std::pair<int, int>>& writes);
+    // A command whose answer the window ignores.
+    void send(std::function<void(TRadio&)> step);
     void memoClear();
     void memoAdd(const QString& line);
     // Programmatic selection that runs the group's handler only when the selection changes.
@@ -148,17 +149,13 @@ private:
 
     AppContext& ctx_;
     bool offline_ = false;
-    bool transmitting_ = false;
-    int status_ = 0;
-    int keyDirection_ = 0;
+    bool closeButton_ = false; // the window closes by "Close"
+    AlignSession session_;
     int firmwareMajor_ = -1;
-    int modRef_ = 0;
-    int balRef_ = 0;
-    Event cancel_;
-    int procedureSeq_ = 0;
-    int finishedSeq_ = 0;
+    // An automatic offset switched AFC off and has not switched it on again (set on the
+    // worker); closing puts AFC back on.
+    std::atomic<bool> afcLeftOff_{false};
     QueuedSink sink_;
-    MemoSink uiMemo_;
     MemoSink workerMemo_;
     std::vector<HelpText> helpTexts_;
     HelpPanel* help_ = nullptr;
@@ -229,9 +226,12 @@ private:
     QPlainTextEdit* MemoAlignHelp_ = nullptr;
     QPushButton* btnClose_ = nullptr;
 
-    QTimer* TimerRSSI_ = nullptr;
-    QTimer* KeyTimer_ = nullptr;
     QTimer* TimerFreqError_ = nullptr;
+    HeldRepeat* keys_ = nullptr; // KeyTimer
+    AdPoll* adPoll_ = nullptr;   // TimerRSSI
+    VolumeControl* volume_ = nullptr;
+    // Last, so it is cancelled and joined before anything its jobs use goes.
+    std::unique_ptr<RadioCalls> calls_;
 };
 
 } // namespace kav

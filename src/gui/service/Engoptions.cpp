@@ -25,7 +25,6 @@ namespace kav {
 namespace {
 
 constexpr int kPollMs = 250;
-constexpr int kNoiseChannel = 5;
 constexpr int kCtcssEditLength = 4;
 constexpr int kNumberWidth = 64;
 

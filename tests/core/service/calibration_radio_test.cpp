@@ -1,4 +1,5 @@
 #include "core/link/KavIICommand.h"
+#include "core/service/AlignSession.h"
 #include "core/service/Calibration.h"
 #include "core/sim/VirtualRadio.h"
 #include "core/workflow/AppContext.h"
@@ -20,10 +21,11 @@ using Message = FakeUi::Message;
 
 constexpr int kRxOffsetAddress = 27; // QM2200 map
 constexpr int kS1Address = 22;
-constexpr std::uint8_t kWriteByte = 0x21;
-constexpr std::uint8_t kEngineering = 0x34;
-constexpr std::uint8_t kFrequencyError = 0x8C;
-constexpr std::uint8_t kAfcAndModes = 0x8D;
+constexpr std::uint8_t kWriteByte = code(KavIICommand::WriteByte);
+constexpr std::uint8_t kEngineering = code(KavIICommand::Engineering);
+constexpr std::uint8_t kFrequencyError = code(KavIIEngineering::FrequencyError);
+constexpr std::uint8_t kAfcAndModes = code(KavIIEngineering::Mode);
+constexpr std::uint8_t kReadAdc = code(KavIIEngineering::ReadAdc);
 
 // The calibration against a virtual QM2200 on a pty that the ports folder maps to COM1.
 class CalibrationRadioTest : public ::testing::Test {
@@ -231,6 +233,7 @@ TEST_F(CalibrationRadioTest, SMeterPointAveragesSixteenReadings) {
     SMeterResult result = calibrateSMeter(ctx->radio(), kS1Address, cancel);
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.value, 62);
+    EXPECT_EQ(commandCount(kEngineering, kReadAdc), kSMeterSamples);
     EXPECT_EQ(radioByte(kS1Address), 62);
     EXPECT_EQ(ctx->image().getByte(kS1Address), 62);
 
@@ -252,6 +255,64 @@ TEST_F(CalibrationRadioTest, SMeterWithAMissingReadingWritesNothing) {
 
     cancel.set();
     EXPECT_TRUE(calibrateSMeter(ctx->radio(), kS1Address, cancel).cancelled);
+}
+
+// Sixteen different readings, the first unlike the average: 1000 / 16 is 62 (62.5 truncated).
+TEST(SMeterAverageTest, AveragesSixteenDifferentReadings) {
+    std::vector<int> readings{70};
+    for (int i = 0; i < 14; ++i) {
+        readings.push_back(55 + i); // 55..68
+    }
+    readings.push_back(1000 - 70 - (55 + 68) * 14 / 2);
+    std::size_t asked = 0;
+    const Event cancel;
+    const auto read = [&](int& value) {
+        value = readings.at(asked++);
+        return true;
+    };
+    EXPECT_EQ(averageSMeterReadings(read, cancel), 62);
+    EXPECT_EQ(asked, 16U);
+
+    // The first failed reading ends it: nothing to average.
+    asked = 0;
+    readings.assign(16, 62);
+    std::size_t failAt = 9;
+    const auto failing = [&](int& value) {
+        value = 62;
+        return asked++ != failAt;
+    };
+    EXPECT_FALSE(averageSMeterReadings(failing, cancel));
+    EXPECT_EQ(asked, failAt + 1);
+}
+
+TEST_F(CalibrationRadioTest, SquelchKeyFlipsTheRadiosSquelchFromItsStatus) {
+    // Closed: it opens and BUSY shows; open: it is released.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        sim.update([&](CommandResponder& r) { r.state().squelchOpen = open ? 1 : 0; });
+        EXPECT_EQ(AlignSession::toggleSquelch(ctx->radio(), 0), open ? 0 : kStatusSquelchBit);
+        EXPECT_EQ(sim.snapshot().state().squelchOpen, open ? 0 : 1);
+    }
+    // A silent radio: the kept status decides, and nothing comes back to keep.
+    setFaults([](VirtualRadioFaults& f) { f.replyLimit = 0; });
+    EXPECT_FALSE(AlignSession::toggleSquelch(ctx->radio(), kStatusSquelchBit));
+}
+
+TEST_F(CalibrationRadioTest, ClosingLeavesTheRadioReceivingOnHighPowerWithAfc) {
+    sim.update([](CommandResponder& r) {
+        r.state().ptt = 1;
+        r.state().selcallTone = 16;
+        r.state().rfLevel = 2;
+    });
+    AlignSession session;
+    session.begin(false);
+    AlignSession::close(ctx->radio(), session.closing(true, true, true, 0x2200), 0x2200);
+    const RadioState state = sim.snapshot().state();
+    EXPECT_EQ(state.ptt, 0);
+    EXPECT_EQ(state.selcallTone, AlignSession::kToneOff);
+    EXPECT_EQ(state.rfLevel, 0);
+    EXPECT_EQ(state.modeBits & 1, 1);
+    EXPECT_EQ(state.resets, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/link/Event.h"
+#include "core/link/KavIICommand.h"
 #include "gui/engineering/Engineering.h"
 #include "gui/engineering/SamplesChart.h"
 #include "tests/support/GuiTestSupport.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -19,7 +21,7 @@ protected:
     void SetUp() override {
         OverVirtualRadio::SetUp();
         panel.show();
-        QApplication::processEvents();
+        settle();
         radio.clearRecords();
     }
     void TearDown() override {
@@ -30,6 +32,14 @@ protected:
         test::control<QLineEdit>(panel, edit).setText(text);
     }
     QString text(const char* edit) { return test::control<QLineEdit>(panel, edit).text(); }
+    // Every command the panel queued has been answered and shown.
+    void settle() {
+        ASSERT_TRUE(waitFor([&] { return !panel.radioBusy(); }, 8000));
+    }
+    void press(const char* name) {
+        test::click(panel, name);
+        settle();
+    }
     QString memo() { return test::control<QPlainTextEdit>(panel, "memoEng").toPlainText(); }
     std::vector<std::uint8_t> lastRequest() {
         const auto all = radio.requests();
@@ -42,8 +52,8 @@ protected:
 TEST_F(PanelTest, CommandsReachTheRadio) {
     // One press of plus with the 10 MHz step from 504 MHz.
     test::control<QComboBox>(panel, "cbFreqStep").setCurrentIndex(4);
-    test::click(panel, "btn_504");
-    test::click(panel, "btnFreqInc");
+    press("btn_504");
+    press("btnFreqInc");
     EXPECT_EQ(panel.frequency(), 514000000);
     EXPECT_EQ(text("editFreq"), "514.000000");
     EXPECT_EQ(state().state().pllSteps, 41120);
@@ -51,28 +61,28 @@ TEST_F(PanelTest, CommandsReachTheRadio) {
 
     test::control<QCheckBox>(panel, "chkAlignT1").setChecked(true);
     test::control<QCheckBox>(panel, "chkAlignT3").setChecked(true);
-    test::click(panel, "btnAutoAlign");
+    press("btnAutoAlign");
     EXPECT_EQ(state().state().autoAlign, (std::array<std::uint8_t, 4>{5, 0, 255, 16}));
 
     radio.update([](CommandResponder& r) { r.setRamByte(0x1234, 0x0F); });
     type("edit_memaddr", "1234");
-    test::click(panel, "btnMemRead");
+    press("btnMemRead");
     EXPECT_EQ(text("edit_memdata"), "0F");
     EXPECT_EQ(memo(), "Read memory...\nOK");
 
     const std::array<std::uint8_t, 8> id{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     radio.update([&](CommandResponder& r) { r.state().radioId = id; });
-    test::click(panel, "btnReadID");
+    press("btnReadID");
     EXPECT_EQ(text("edtID"), "0123456789ABCDEF");
     radio.update([](CommandResponder& r) { r.state().radioId = {}; });
-    test::click(panel, "btnWriteID");
+    press("btnWriteID");
     EXPECT_EQ(state().state().radioId, id);
 
     // The array write writes exactly the bytes asked for.
     radio.update([](CommandResponder& r) { r.eeprom().fill(0xEE); });
     type("edtArrayAddress", " 100");
     type("edtArrayNumBytes", "16");
-    test::click(panel, "btnWriteArray");
+    press("btnWriteArray");
     const EEPROM written = state().eeprom();
     EXPECT_EQ(written.getByte(100), 0);
     EXPECT_EQ(written.getByte(115), 15);
@@ -80,16 +90,16 @@ TEST_F(PanelTest, CommandsReachTheRadio) {
     EXPECT_EQ(text("edtArrayAddress"), "100");
     EXPECT_EQ(script.shown.back().text, "Wrote 16 bytes\n");
 
-    test::click(panel, "btnReadArray");
+    press("btnReadArray");
     EXPECT_TRUE(script.shown.back().text.startsWith("Got 16 bytes\n 00 01 02"));
 
     radio.clearRecords();
     type("edtSendKAVII", "26 01");
-    test::click(panel, "btnSendKAVIICommand");
+    press("btnSendKAVIICommand");
     ASSERT_TRUE(radio.waitForRequests(1, 1000));
     const auto packet = lastRequest();
     ASSERT_EQ(packet.size(), 2U);
-    EXPECT_EQ(packet[0] & 0x7F, 0x26);
+    EXPECT_EQ(packet[0] & kKavIICommandMask, code(KavIICommand::SetPtt));
     EXPECT_EQ(packet[1], 0x01);
 }
 
@@ -133,9 +143,10 @@ TEST_F(PanelTest, ContrastOnlyWhereTheModelHasIt) {
     radio.update([](CommandResponder& r) { r.eeprom().setByte(62, 6); });
     radio.clearRecords();
     panel.show();
+    settle();
     EXPECT_TRUE(test::control<QPushButton>(panel, "btnSetContrast").isEnabled());
     EXPECT_EQ(text("edtLCDContrast"), "06");
-    test::click(panel, "btnSetContrast");
+    press("btnSetContrast");
     EXPECT_TRUE(memo().endsWith("Wrote contrast - now reset radio"));
     EXPECT_EQ(ctx.image().getByte(62), 6);
 }
@@ -150,6 +161,7 @@ TEST_F(PanelTest, PollingShowsReadingsAndStopsOnCloseAndDuringATransfer) {
 
     // A transfer owns the radio: the ticks leave it alone.
     Event release;
+    settle(); // no poll holds the worker
     ASSERT_TRUE(ctx.startWorker([&] { release.wait(5000); }));
     radio.clearRecords();
     QTest::qWait(3 * TfrmEngineering::kPollMs);
@@ -169,27 +181,63 @@ TEST_F(PanelTest, PollingShowsReadingsAndStopsOnCloseAndDuringATransfer) {
 }
 
 TEST_F(PanelTest, ATransmitterKeyedHereIsUnkeyedOnClose) {
-    test::click(panel, "btnPTT");
+    press("btnPTT");
     EXPECT_EQ(state().state().ptt, 1);
     EXPECT_EQ(test::control<QLabel>(panel, "lblTxRx").text(), "TRANSMIT");
     panel.close();
-    EXPECT_EQ(state().state().ptt, 0);
+    // Unkeyed after the window has gone.
+    EXPECT_TRUE(waitFor([&] { return state().state().ptt == 0; }));
 }
 
 TEST_F(PanelTest, AudioSamplesFeedTheChart) {
     radio.update([](CommandResponder& r) { r.state().audioSamples = {-300, 0, 250, 1000}; });
     int points = 0;
     QPointF third;
-    test::whenOpen<TfrmSamplesChart>([&](TfrmSamplesChart& chart) {
+    // The chart opens when the samples arrive: watched from the event loop, not a wait.
+    auto* watch = new QTimer(&panel);
+    watch->setInterval(10);
+    const auto act = [&](TfrmSamplesChart& chart) {
         points = static_cast<int>(chart.series().count());
         third = chart.series().at(2);
         test::click(chart, "btnClose");
+    };
+    QObject::connect(watch, &QTimer::timeout, [watch, act] {
+        if (auto* chart = qobject_cast<TfrmSamplesChart*>(QApplication::activeModalWidget())) {
+            watch->stop();
+            act(*chart);
+        }
     });
-    test::click(panel, "btnAudioSamples");
+    watch->start();
+    press("btnAudioSamples");
     EXPECT_EQ(points, 126);
     EXPECT_EQ(third, QPointF(2, 250));
     EXPECT_TRUE(memo().startsWith("Read audio samples...\nSamples:\n0:-300 1:0 2:250 3:1000 "));
     EXPECT_TRUE(memo().endsWith("\nOK"));
+}
+
+// A radio that stops answering: a command waits on the worker, the panel's event loop runs
+// on, and Close cancels the wait and answers at once.
+TEST_F(PanelTest, ASilentRadioLeavesThePanelRespondingAndCloseAnswersAtOnce) {
+    VirtualRadioFaults faults;
+    faults.replyLimit = 0;
+    radio.setFaults(faults);
+    test::click(panel, "btnAutoAlign"); // waits up to 5 s for the radio
+    ASSERT_TRUE(panel.radioBusy());
+    QElapsedTimer tick;
+    tick.start();
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    ASSERT_TRUE(waitFor([&] { return fired; }, 1000));
+    EXPECT_LT(tick.elapsed(), 100) << "a timer fires while the command waits";
+    EXPECT_TRUE(panel.radioBusy());
+    EXPECT_FALSE(test::control<QWidget>(panel, "btnAutoAlign").isEnabled());
+
+    QElapsedTimer closing;
+    closing.start();
+    test::click(panel, "btnClose");
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.radioBusy());
 }
 
 } // namespace

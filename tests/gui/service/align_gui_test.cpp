@@ -1,3 +1,4 @@
+#include "core/link/KavIICommand.h"
 #include "core/sim/DemoImage.h"
 #include "core/sim/VirtualRadio.h"
 #include "gui/app/Main.h"
@@ -6,6 +7,7 @@
 #include "tests/support/GuiTestSupport.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +32,11 @@ constexpr int kRxOffset = 27;
 constexpr int kBal = 16;
 constexpr int kMod = 14;
 constexpr int kT1F1 = 2;
-constexpr std::uint8_t kSetPtt = 0x26;
+constexpr std::uint8_t kSetPtt = code(KavIICommand::SetPtt);
+constexpr std::uint8_t kWriteByte = code(KavIICommand::WriteByte);
+constexpr std::uint8_t kEngineering = code(KavIICommand::Engineering);
+constexpr std::uint8_t kReadAdc = code(KavIIEngineering::ReadAdc);
+constexpr std::uint8_t kMode = code(KavIIEngineering::Mode);
 
 // The delivered main window over a virtual QM2200 on COM1; "Align" opens the window.
 class AlignGuiTest : public ::testing::Test {
@@ -57,10 +63,14 @@ protected:
         bool opened = false;
         test::whenOpen<TformAlign>([&](TformAlign& w) {
             opened = true;
+            settle(w); // what the showing asks of the radio
             act(w);
         });
         KAV_CLICK(*window, "btnAlign");
         ASSERT_TRUE(opened);
+        // What the radio is left with goes out after the window has gone; the main window
+        // waits for it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx.transferRunning(); }, 5000));
     }
     void setFaults(const std::function<void(VirtualRadioFaults&)>& change) {
         VirtualRadioFaults faults = radio.faults();
@@ -71,16 +81,15 @@ protected:
     int requestsOf(std::uint8_t command, int sub = -1) const {
         int n = 0;
         for (const Bytes& r : radio.requests()) {
-            n += !r.empty() && (r[0] & 0x3F) == command &&
+            n += !r.empty() && (r[0] & kKavIICommandMask) == command &&
                  (sub < 0 || (r.size() > 1 && r[1] == sub));
         }
         return n;
     }
-    static void waitForProcedure(TformAlign& w) {
-        for (int i = 0; i < 400 && w.procedureRunning(); ++i) {
-            QTest::qWait(20);
-        }
-        ASSERT_FALSE(w.procedureRunning());
+    int requestsOf(KavIICommand command) const { return requestsOf(code(command)); }
+    // Every command the window queued has been answered and shown.
+    static void settle(TformAlign& w) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.radioBusy(); }, 8000));
     }
     static QString memo(TformAlign& w) {
         return test::control<QPlainTextEdit>(w, "MemoAlignHelp").toPlainText();
@@ -92,11 +101,17 @@ protected:
         auto buttons = test::control<QWidget>(w, upDown).findChildren<QToolButton*>();
         ASSERT_EQ(buttons.size(), 2);
         buttons[up ? 0 : 1]->click();
+        settle(w);
     }
     static void enter(TformAlign& w, const char* edit, const QString& typed) {
         auto& e = test::control<QLineEdit>(w, edit);
         e.setText(typed);
         QTest::keyClick(&e, Qt::Key_Return);
+        settle(w);
+    }
+    static void press(TformAlign& w, const char* name) {
+        test::click(w, name);
+        settle(w);
     }
 
     popups::Script script;
@@ -149,6 +164,7 @@ TEST_F(AlignGuiTest, VolumeFromFirmwareThreeAndBackToZeroOnReopening) {
         auto& slider = test::control<QSlider>(w, "tbVolume");
         EXPECT_EQ(slider.value(), 31);
         slider.setValue(21);
+        settle(w);
         EXPECT_EQ(radio.snapshot().state().volume, 10);
         EXPECT_EQ(text(w, "edtVolume"), "10");
         EXPECT_EQ(memo(w), "Set volume...\nOK");
@@ -175,9 +191,9 @@ TEST_F(AlignGuiTest, SilentRadioOpensOfflineOrNotAtAll) {
         EXPECT_TRUE(test::control<QLabel>(w, "lblOffline").isVisible());
         EXPECT_EQ(text(w, "editChannel"), "01");
         // Offline the squelch button toggles BUSY by itself and writes go nowhere.
-        test::click(w, "btnSquelch");
+        press(w, "btnSquelch");
         EXPECT_TRUE(test::control<QLabel>(w, "lblSQL").isVisible());
-        test::click(w, "btnSquelch");
+        press(w, "btnSquelch");
         EXPECT_FALSE(test::control<QLabel>(w, "lblSQL").isVisible());
         step(w, "udPLL_Freq", true);
         EXPECT_EQ(memo(w), "");
@@ -191,16 +207,22 @@ TEST_F(AlignGuiTest, SilentRadioOpensOfflineOrNotAtAll) {
         down.released();
         EXPECT_EQ(text(w, "editChannel"), "79");
         auto& keyTimer = test::control<QTimer>(w, "KeyTimer");
+        QElapsedTimer held;
+        held.start();
         up.pressed();
         EXPECT_EQ(text(w, "editChannel"), "80");
         EXPECT_EQ(keyTimer.interval(), 500);
-        QTest::qWait(560);
-        EXPECT_EQ(text(w, "editChannel"), "01");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "editChannel") == "01"; }, 1000));
+        EXPECT_GE(held.elapsed(), 495);
         EXPECT_EQ(keyTimer.interval(), 100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "editChannel") == "02"; }, 1000));
+        EXPECT_GE(held.elapsed(), 595);
         // A lost mouse-up: hiding the window stops the stepping.
         w.close();
         EXPECT_FALSE(keyTimer.isActive());
-        EXPECT_EQ(requestsOf(0x29) + requestsOf(0x2A) + requestsOf(0x21) + requestsOf(0x05), 0);
+        EXPECT_EQ(requestsOf(KavIICommand::StepUp) + requestsOf(KavIICommand::StepDown) +
+                      requestsOf(KavIICommand::WriteByte) + requestsOf(KavIICommand::GetStatus),
+                  0);
     });
 }
 
@@ -231,6 +253,7 @@ TEST_F(AlignGuiTest, ValuesReachTheRadioAndTheImageOnlyWhenAccepted) {
         EXPECT_EQ(radioByte(kBal), 20);
         // The arrow keys step without tracking: Up raises the level.
         QTest::keyClick(&test::control<QLineEdit>(w, "editMod_dB"), Qt::Key_Up);
+        settle(w);
         EXPECT_EQ(radioByte(kMod), 23);
         EXPECT_EQ(text(w, "editMod_dB"), "-5.5");
         EXPECT_EQ(radioByte(kBal), 20);
@@ -238,7 +261,7 @@ TEST_F(AlignGuiTest, ValuesReachTheRadioAndTheImageOnlyWhenAccepted) {
         EXPECT_EQ(script.shown.back().text, "Invalid modulation value");
         EXPECT_EQ(radioByte(kMod), 23);
 
-        setFaults([](VirtualRadioFaults& f) { f.nackCodes[0x21] = true; });
+        setFaults([](VirtualRadioFaults& f) { f.nackCodes[kWriteByte] = true; });
         step(w, "udRxOffset", false);
         EXPECT_EQ(memo(w), "Write... \nfail");
         EXPECT_EQ(ctx.image().getByte(kRxOffset), radioByte(kRxOffset));
@@ -249,16 +272,17 @@ TEST_F(AlignGuiTest, FailedPttKeepsThePanelAndClosingUnkeys) {
     align([&](TformAlign& w) {
         auto& panel = test::control<QLabel>(w, "panelTxRx");
         setFaults([](VirtualRadioFaults& f) { f.nackCodes[kSetPtt] = true; });
-        test::click(w, "btnPTT");
+        press(w, "btnPTT");
         EXPECT_EQ(panel.text(), "RECEIVE");
         EXPECT_TRUE(memo(w).endsWith("failed"));
         setFaults([](VirtualRadioFaults& f) { f.nackCodes[kSetPtt] = false; });
-        test::click(w, "btnPTT");
+        press(w, "btnPTT");
         EXPECT_EQ(panel.text(), "TRANSMIT");
         EXPECT_EQ(radio.snapshot().state().ptt, 1);
         w.close();
     });
-    EXPECT_EQ(radio.snapshot().state().ptt, 0);
+    // What the radio is left with goes out after the window has gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return radio.snapshot().state().ptt == 0; }, 2000));
 }
 
 TEST_F(AlignGuiTest, PollingStopsWithTheWindowAndWhileTheWorkerUsesTheRadio) {
@@ -266,15 +290,15 @@ TEST_F(AlignGuiTest, PollingStopsWithTheWindowAndWhileTheWorkerUsesTheRadio) {
     align([&](TformAlign& w) {
         poll = &test::control<QTimer>(w, "TimerRSSI");
         test::click(w, "chk_rssipolling2");
-        QTest::qWait(500);
-        EXPECT_EQ(text(w, "editRSSI"), "62");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "editRSSI") == "62"; }, 2000));
         EXPECT_EQ(text(w, "editNoisevolts"), "41");
 
         Event release;
+        settle(w); // no poll holds the worker
         ASSERT_TRUE(ctx.startWorker([&release] { release.wait(2000); }));
         radio.clearRecords();
         QTest::qWait(900);
-        EXPECT_EQ(requestsOf(0x34, 0x08), 0) << "polled during a transfer";
+        EXPECT_EQ(requestsOf(kEngineering, kReadAdc), 0) << "polled during a transfer";
         release.set();
         ctx.waitForTransfer();
         w.close();
@@ -283,7 +307,7 @@ TEST_F(AlignGuiTest, PollingStopsWithTheWindowAndWhileTheWorkerUsesTheRadio) {
     EXPECT_FALSE(poll->isActive());
     radio.clearRecords();
     QTest::qWait(500);
-    EXPECT_EQ(requestsOf(0x34, 0x08), 0) << "polled after closing";
+    EXPECT_EQ(requestsOf(kEngineering, kReadAdc), 0) << "polled after closing";
 }
 
 TEST_F(AlignGuiTest, AutoOffsetAndSMeterRunOnTheWorker) {
@@ -297,7 +321,7 @@ TEST_F(AlignGuiTest, AutoOffsetAndSMeterRunOnTheWorker) {
         test::click(w, "btnAutoRxOffset");
         EXPECT_TRUE(w.procedureRunning());
         EXPECT_FALSE(test::control<QWidget>(w, "PageControl1").isEnabled());
-        waitForProcedure(w);
+        settle(w);
         EXPECT_EQ(text(w, "editRxOffset"), "5");
         EXPECT_EQ(text(w, "editFreqError"), "-275");
         EXPECT_FALSE(test::control<QCheckBox>(w, "chkAfcDisable").isChecked());
@@ -305,8 +329,7 @@ TEST_F(AlignGuiTest, AutoOffsetAndSMeterRunOnTheWorker) {
         EXPECT_EQ(radio.snapshot().state().modeBits, 1);
 
         test::control<QTabWidget>(w, "PageControl1").setCurrentIndex(4);
-        test::click(w, "btnSetS1");
-        waitForProcedure(w);
+        press(w, "btnSetS1");
         EXPECT_EQ(text(w, "editS1"), "62");
         EXPECT_EQ(radioByte(kS1Cal), 62);
         EXPECT_TRUE(test::control<QPushButton>(w, "btnSetS1").isEnabled());
@@ -322,18 +345,42 @@ TEST_F(AlignGuiTest, AutoOffsetAndSMeterRunOnTheWorker) {
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(w.procedureRunning());
     });
-    EXPECT_FALSE(ctx.transferRunning());
-    EXPECT_EQ(requestsOf(0x21), 0);
+    // The closing steps (AFC back on among them) run after the window has gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ctx.transferRunning(); }, 3000));
+    EXPECT_EQ(requestsOf(kWriteByte), 0);
     EXPECT_EQ(radio.snapshot().state().modeBits, 1);
 }
 
 TEST_F(AlignGuiTest, AutoOffsetWithoutASignalSaysSo) {
     align([&](TformAlign& w) {
-        test::click(w, "btnAutoRxOffset");
-        waitForProcedure(w);
+        press(w, "btnAutoRxOffset");
         EXPECT_EQ(script.shown.back().text,
                   "No received signal.\nCheck signal is on and BUSY displayed.");
-        EXPECT_EQ(requestsOf(0x34, 0x8D), 0);
+        EXPECT_EQ(requestsOf(kEngineering, kMode), 0);
+    });
+}
+
+// A radio that stops answering: a command waits on the worker, the window's event loop runs
+// on, and Close cancels the wait and answers at once.
+TEST_F(AlignGuiTest, ASilentRadioLeavesTheWindowRespondingAndCloseAnswersAtOnce) {
+    align([&](TformAlign& w) {
+        setFaults([](VirtualRadioFaults& f) { f.replyLimit = 0; });
+        test::click(w, "btnPTT");
+        ASSERT_TRUE(w.procedureRunning());
+        QElapsedTimer tick;
+        tick.start();
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 1000));
+        EXPECT_LT(tick.elapsed(), 100) << "a timer fires while the command waits";
+        EXPECT_TRUE(w.procedureRunning());
+
+        QElapsedTimer closing;
+        closing.start();
+        test::click(w, "btnClose");
+        EXPECT_LT(closing.elapsed(), 500);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.procedureRunning());
     });
 }
 
