@@ -46,7 +46,8 @@ std::optional<int> AlignSession::toggleSquelch(TRadio& radio, int kept) {
     if (radio.GetStatus(read)) {
         status = read;
     }
-    radio.SetSquelchOpen((status.value_or(kept) & kStatusSquelchBit) == 0);
+    // The status read after it shows whether the squelch changed.
+    static_cast<void>(radio.SetSquelchOpen((status.value_or(kept) & kStatusSquelchBit) == 0));
     if (radio.GetStatus(read)) {
         status = read;
     }
@@ -135,24 +136,26 @@ AlignSession::Closing AlignSession::closing(bool closeButton, bool lowOutputSele
     return c;
 }
 
+// Best effort: the window has closed, nobody is left to tell, and each step is worth sending
+// whether or not the one before it was answered.
 void AlignSession::close(TRadio& radio, const Closing& steps, std::uint32_t buildProductId) {
     if (steps.afcOn) {
-        radio.SetAfc(true);
+        static_cast<void>(radio.SetAfc(true));
     }
     if (steps.highPower) {
         selectPower(radio, false, buildProductId);
     }
     if (steps.receive) {
-        radio.SetPtt(kPttReceive);
+        static_cast<void>(radio.SetPtt(kPttReceive));
     }
     if (steps.outputToHigh) {
         selectPower(radio, false, buildProductId);
     }
     if (steps.toneOff) {
-        radio.SetSelcallTone(kToneOff);
+        static_cast<void>(radio.SetSelcallTone(kToneOff));
     }
     if (steps.reset) {
-        radio.ResetRadio();
+        static_cast<void>(radio.ResetRadio());
     }
 }
 

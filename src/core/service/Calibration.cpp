@@ -318,7 +318,8 @@ RxOffsetResult autoRxOffset(TRadio& radio, const EEPROM& image, bool offline, in
     if (!radio.GetStatus(status) || (status & kStatusCarrierBit) == 0) {
         return result;
     }
-    radio.SetAfc(false);
+    // A refused AFC switch shows in the readings: the offset does not settle.
+    static_cast<void>(radio.SetAfc(false));
     if (afcOff) {
         afcOff();
     }
@@ -336,7 +337,8 @@ RxOffsetResult autoRxOffset(TRadio& radio, const EEPROM& image, bool offline, in
         result.offset = adjustedRxOffset(stored, *result.average);
         result.written = writeCalibration(radio, offline, offsetAddress, result.offset, memo);
     }
-    radio.SetAfc(true);
+    // Back on whatever happened above; the result already says what was measured.
+    static_cast<void>(radio.SetAfc(true));
     return result;
 }
 

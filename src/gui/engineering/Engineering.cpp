@@ -286,7 +286,8 @@ QGroupBox* TfrmEngineering::createTones() {
     // Held: the beep lasts while the button is down.
     const auto beep = [this](int hz) {
         calls_->held([this, hz](const Event&) -> std::function<void()> {
-            ctx_.radio().Beep(hz);
+            // The beep is heard, or not: nothing to show.
+            static_cast<void>(ctx_.radio().Beep(hz));
             return {};
         });
     };
@@ -510,7 +511,7 @@ void TfrmEngineering::hideEvent(QHideEvent* event) {
         if (transmitting_) {
             transmitting_ = false;
             showTxRx();
-            send([](TRadio& radio) { radio.SetPtt(kPttReceive); });
+            send([](TRadio& radio) { return radio.SetPtt(kPttReceive); });
         }
     }
     QDialog::hideEvent(event);
@@ -564,9 +565,9 @@ void TfrmEngineering::report(bool ok) {
     addLine(okText(ok));
 }
 
-void TfrmEngineering::send(std::function<void(TRadio&)> op) {
+void TfrmEngineering::send(std::function<bool(TRadio&)> op) {
     calls_->command([this, op = std::move(op)](const Event&) -> std::function<void()> {
-        op(ctx_.radio());
+        static_cast<void>(op(ctx_.radio()));
         return {};
     });
 }
@@ -652,13 +653,13 @@ void TfrmEngineering::btnPTTClick() {
     transmitting_ = !transmitting_;
     showTxRx();
     const int mode = pttMode(transmitting_, false);
-    send([mode](TRadio& radio) { radio.SetPtt(mode); });
+    send([mode](TRadio& radio) { return radio.SetPtt(mode); });
 }
 
 void TfrmEngineering::btnSquelchClick() {
     squelchOpen_ = !squelchOpen_;
     const bool open = squelchOpen_;
-    send([open](TRadio& radio) { radio.SetSquelchOpen(open); });
+    send([open](TRadio& radio) { return radio.SetSquelchOpen(open); });
 }
 
 void TfrmEngineering::btnResetClick() {
@@ -676,23 +677,23 @@ void TfrmEngineering::btnResetClick() {
 }
 
 void TfrmEngineering::btnProgModeClick() {
-    send([](TRadio& radio) { radio.EnterProgMode(); });
+    send([](TRadio& radio) { return radio.EnterProgMode(); });
 }
 
 void TfrmEngineering::btnSetChannelClick() {
-    send([](TRadio& radio) { radio.SetChannel(kPanelChannel); });
+    send([](TRadio& radio) { return radio.SetChannel(kPanelChannel); });
 }
 
 void TfrmEngineering::btnCTCSSClick() {
     udCTCSS_->takeBuddyText();
     const int tone = udCTCSS_->position();
-    send([tone](TRadio& radio) { radio.SetCtcssTone(tone); });
+    send([tone](TRadio& radio) { return radio.SetCtcssTone(tone); });
 }
 
 void TfrmEngineering::btnSelcallClick() {
     udSelcall_->takeBuddyText();
     const int tone = udSelcall_->position();
-    send([tone](TRadio& radio) { radio.SetSelcallTone(tone); });
+    send([tone](TRadio& radio) { return radio.SetSelcallTone(tone); });
 }
 
 void TfrmEngineering::btnAutoAlignClick() {
@@ -828,7 +829,7 @@ void TfrmEngineering::btnSendKAVIICommandClick() {
         return;
     }
     send([packet = *bytes](TRadio& radio) {
-        radio.SendCommand(packet.data(), static_cast<int>(packet.size()));
+        return radio.SendCommand(packet.data(), static_cast<int>(packet.size()));
     });
 }
 

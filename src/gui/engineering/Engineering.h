@@ -120,8 +120,9 @@ private:
     void begin(const QString& line);
     void addLine(const QString& line);
     void report(bool ok);
-    // A command whose answer the panel ignores.
-    void send(std::function<void(TRadio&)> op);
+    // A command whose answer the panel does not show: the technician watches the radio itself
+    // (its transmitter, squelch, tone, channel) for the effect.
+    void send(std::function<bool(TRadio&)> op);
     // A command whose answer is "OK" or "failed" under the memo's first line.
     void reported(std::function<bool(TRadio&)> op);
     // The field's number, or nothing after saying why (nothing is sent then).

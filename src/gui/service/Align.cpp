@@ -702,7 +702,8 @@ void TformAlign::FormShow() {
     if (!offline_) {
         calls_->command([this](const Event&) -> std::function<void()> {
             TRadio& radio = ctx_.radio();
-            radio.GetChannel();
+            // The radio keeps the channel it reports; a silent radio leaves the last one.
+            static_cast<void>(radio.GetChannel());
             const int channel = radio.currentChannel();
             int read = 0;
             const std::optional<int> status =
@@ -868,16 +869,16 @@ void TformAlign::btnCloseClick() {
 
 // --- the window's own radio controls --------------------------------------------------------
 
-void TformAlign::send(std::function<void(TRadio&)> step) {
+void TformAlign::send(std::function<bool(TRadio&)> step) {
     calls_->command([this, step = std::move(step)](const Event&) -> std::function<void()> {
-        step(ctx_.radio());
+        static_cast<void>(step(ctx_.radio()));
         return {};
     });
 }
 
 void TformAlign::rgTestToneClick(int item) {
     const int tone = AlignSession::toneOfItem(item);
-    send([tone](TRadio& radio) { radio.SetSelcallTone(tone); });
+    send([tone](TRadio& radio) { return radio.SetSelcallTone(tone); });
 }
 
 void TformAlign::btnPTTClick() {
@@ -994,7 +995,7 @@ void TformAlign::editChannelClick() {
     clearSelection(alignFreqGroup_);
     if (session_.channelSends()) {
         const int channel = session_.channel();
-        send([channel](TRadio& radio) { radio.SetChannel(channel); });
+        send([channel](TRadio& radio) { return radio.SetChannel(channel); });
     }
     showChannel();
 }
@@ -1004,7 +1005,7 @@ void TformAlign::rbAlignFreqClick(int item) {
     if (!steps) {
         return;
     }
-    send([steps = *steps](TRadio& radio) { radio.SetPll(steps); });
+    send([steps = *steps](TRadio& radio) { return radio.SetPll(steps); });
     editChannel_->setStyleSheet("background: silver;");
 }
 
@@ -1036,7 +1037,7 @@ void TformAlign::TimerFreqErrorTimer() {
 }
 
 void TformAlign::chkAfcDisableClick(bool checked) {
-    send([checked](TRadio& radio) { radio.SetAfc(!checked); });
+    send([checked](TRadio& radio) { return radio.SetAfc(!checked); });
 }
 
 void TformAlign::chk_rssipolling2Click(bool checked) {

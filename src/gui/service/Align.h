@@ -139,8 +139,9 @@ private:
 
     // Calibration writes (address, value) in order, as one command; nothing offline.
     void writeCalibrations(const std::vector<std::pair<int, int>>& writes);
-    // A command whose answer the window ignores.
-    void send(std::function<void(TRadio&)> step);
+    // A command whose answer the window does not show: the technician reads its effect on the
+    // bench (the tone, the channel, the frequency, the AFC).
+    void send(std::function<bool(TRadio&)> step);
     void memoClear();
     void memoAdd(const QString& line);
     // Programmatic selection that runs the group's handler only when the selection changes.
