@@ -87,7 +87,7 @@ QString okText(bool ok) {
 } // namespace
 
 TfrmEngineering::TfrmEngineering(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context) {
+    : KavDialog(parent), ctx_(context) {
     setObjectName("frmEngineering");
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -492,29 +492,19 @@ QGroupBox* TfrmEngineering::createAnalog() {
     return group;
 }
 
-void TfrmEngineering::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 // However the window closes, nothing of it keeps running: no polling, no held step, nothing
 // waiting, and a transmitter it keyed is unkeyed (after the window has gone).
-void TfrmEngineering::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous()) {
-        adPoll_->setRunning(false);
-        chkADPolling_->setChecked(false);
-        keys_->release();
-        stepDirection_ = 0;
-        calls_->cancel();
-        if (transmitting_) {
-            transmitting_ = false;
-            showTxRx();
-            send([](TRadio& radio) { return radio.SetPtt(kPttReceive); });
-        }
+void TfrmEngineering::FormHide() {
+    adPoll_->setRunning(false);
+    chkADPolling_->setChecked(false);
+    keys_->release();
+    stepDirection_ = 0;
+    calls_->cancel();
+    if (transmitting_) {
+        transmitting_ = false;
+        showTxRx();
+        send([](TRadio& radio) { return radio.SetPtt(kPttReceive); });
     }
-    QDialog::hideEvent(event);
 }
 
 void TfrmEngineering::FormShow() {

@@ -2,8 +2,8 @@
 
 #include "core/link/Radio.h"
 #include "core/service/Bench.h"
+#include "gui/common/KavDialog.h"
 
-#include <QDialog>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,7 +37,7 @@ struct FieldRule;
 // "Development": a bench of single radio commands for the radio's developers. Each group
 // sends one command with the values typed or chosen here and reports the outcome in the memo.
 // Every command runs on the worker through RadioCalls; Close cancels what waits.
-class TfrmEngineering : public QDialog {
+class TfrmEngineering : public KavDialog {
     Q_OBJECT
 
 public:
@@ -53,8 +53,8 @@ public:
     TfrmSamplesChart& samplesChart() { return *frmSamplesChart_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormShow() override;
+    void FormHide() override;
 
 private:
     struct Command {
@@ -81,7 +81,6 @@ private:
     QGroupBox* createBaudRate();
     QGroupBox* createAnalog();
 
-    void FormShow();
     void showFrequency();
     void tune();
     void stepFrequency(bool first);

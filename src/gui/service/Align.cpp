@@ -111,7 +111,7 @@ void setChecked(QCheckBox* box, bool checked) {
 } // namespace
 
 TformAlign::TformAlign(AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context),
+    : KavDialog(parent), ctx_(context),
       sink_(this, [](std::uint32_t, std::intptr_t, std::intptr_t) {}) {
     setObjectName("formAlign");
     setWindowTitle("Alignment");
@@ -183,20 +183,6 @@ bool TformAlign::radioBusy() const {
 
 // --- construction ---------------------------------------------------------------------------
 
-QGroupBox* TformAlign::radioGroup(const QString& name, const QString& caption,
-                                  const QStringList& items, QButtonGroup*& group) {
-    QGroupBox* box = newGroupBox(this, name, caption);
-    group = new QButtonGroup(box);
-    auto* column = new QVBoxLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* item = new QRadioButton(items[i], box);
-        item->setObjectName(QString("%1_%2").arg(name).arg(i));
-        group->addButton(item, i);
-        column->addWidget(item);
-    }
-    return box;
-}
-
 QWidget* TformAlign::createLeftPanel() {
     auto* panel = new QWidget(content_);
     panel->setObjectName("panelLeft");
@@ -267,11 +253,12 @@ QWidget* TformAlign::createLeftPanel() {
     for (const int mhz : kAlignmentFrequenciesMhz) {
         freqs << QString("%1 MHz").arg(mhz);
     }
-    rgAlignmentFreq_ = radioGroup("rgAlignmentFreq", "Alignment Frequency", freqs, alignFreqGroup_);
+    rgAlignmentFreq_ =
+        newRadioGroup(this, "rgAlignmentFreq", "Alignment Frequency", freqs, alignFreqGroup_);
     connect(alignFreqGroup_, &QButtonGroup::idClicked, this, &TformAlign::rbAlignFreqClick);
     column->addWidget(rgAlignmentFreq_);
 
-    rgPTTMic_ = radioGroup("rgPTTMic", "Mic", {"Int", "Ext"}, pttMicGroup_);
+    rgPTTMic_ = newRadioGroup(this, "rgPTTMic", "Mic", {"Int", "Ext"}, pttMicGroup_);
     pttMicGroup_->button(0)->setChecked(true);
     column->addWidget(rgPTTMic_);
 
@@ -411,7 +398,8 @@ QWidget* TformAlign::createTransmitPage() {
     connect(chkTrackMod_, &QCheckBox::toggled, this, &TformAlign::chkTrackModClick);
     grid->addWidget(chkTrackMod_, 3, 0, 1, 2);
 
-    rgTestTone_ = radioGroup("rgTestTone", "Test Tone", {"1 kHz", "50 Hz", "OFF"}, testToneGroup_);
+    rgTestTone_ =
+        newRadioGroup(this, "rgTestTone", "Test Tone", {"1 kHz", "50 Hz", "OFF"}, testToneGroup_);
     connect(testToneGroup_, &QButtonGroup::idClicked, this, &TformAlign::rgTestToneClick);
     grid->addWidget(rgTestTone_, 0, 2, 4, 1);
 
@@ -425,8 +413,8 @@ QWidget* TformAlign::createTransmitPage() {
         valueRow(rfPowerLo_, "editRfPowerLo", "udRfPowerLo", 0, kByteMax, EditKind::Committed);
     grid->addWidget(low, 6, 0);
     grid->addWidget(lowRow, 6, 1);
-    grpSelectPowerOutput_ =
-        radioGroup("grpSelectPowerOutput", "Select Output", {"High (5W)", "Low (1W)"}, powerGroup_);
+    grpSelectPowerOutput_ = newRadioGroup(this, "grpSelectPowerOutput", "Select Output",
+                                          {"High (5W)", "Low (1W)"}, powerGroup_);
     connect(powerGroup_, &QButtonGroup::idClicked, this, &TformAlign::rgRFPowerSelectOutput);
     grid->addWidget(grpSelectPowerOutput_, 4, 2, 3, 1);
     lowPowerControls_ = {low, lowRow};
@@ -658,19 +646,11 @@ void TformAlign::waitForRadio() {
     closing.exec();
 }
 
-void TformAlign::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 // However the window goes, its timers go with it.
-void TformAlign::hideEvent(QHideEvent* event) {
+void TformAlign::FormHide() {
     keys_->release();
     adPoll_->setRunning(false);
     TimerFreqError_->stop();
-    QDialog::hideEvent(event);
 }
 
 void TformAlign::done(int result) {

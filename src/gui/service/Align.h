@@ -3,9 +3,9 @@
 #include "core/service/AlignSession.h"
 #include "core/service/Calibration.h"
 #include "gui/common/HelpPanel.h"
+#include "gui/common/KavDialog.h"
 #include "gui/common/QueuedSink.h"
 
-#include <QDialog>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -39,7 +39,7 @@ class VolumeControl;
 // each calibration byte to the running radio (and, once accepted, into the image). The bench
 // rules live in AlignSession; this maps them to the controls. Every radio command runs on the
 // worker through RadioCalls, so the window stays responsive; Close cancels what waits.
-class TformAlign : public QDialog {
+class TformAlign : public KavDialog {
     Q_OBJECT
 
 public:
@@ -61,8 +61,8 @@ public slots:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormShow() override;
+    void FormHide() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -94,11 +94,8 @@ private:
                       int maximum, EditKind kind);
     QWidget* levelRow(Level& level, const QString& editName, const QString& udName,
                       const QString& unitName);
-    QGroupBox* radioGroup(const QString& name, const QString& caption, const QStringList& items,
-                          QButtonGroup*& group);
     void connectHelp();
 
-    void FormShow();
     void FormClose();
     // Runs the event loop until every queued radio job (the closing steps) has ended.
     void waitForRadio();
