@@ -31,20 +31,6 @@ HelpPanel* HelpPanel::attach(QWidget& window, QPlainTextEdit& memo,
     return panel;
 }
 
-void HelpPanel::serveOnFocus(const std::vector<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        watch(control, kOnFocus);
-    }
-}
-
-void HelpPanel::serveOnHover(const std::vector<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        // Plain mouse moves reach a widget only while it tracks the mouse.
-        control->setMouseTracking(true);
-        watch(control, kOnHover);
-    }
-}
-
 void HelpPanel::watch(QWidget* control, unsigned on) {
     auto& triggers = triggers_[control];
     if (triggers == 0) {

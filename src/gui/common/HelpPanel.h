@@ -37,14 +37,6 @@ public:
     static HelpPanel* attach(QWidget& window, QPlainTextEdit& memo,
                              std::span<const HelpText> table);
 
-    // `texts` must outlive the panel (the editors pass static tables).
-    HelpPanel(QPlainTextEdit& memo, std::span<const HelpText> texts);
-
-    // The controls whose focus, or whose pointing at, brings up their text. Windows not yet
-    // on attach() name their controls themselves with these.
-    void serveOnFocus(const std::vector<QWidget*>& controls);
-    void serveOnHover(const std::vector<QWidget*>& controls);
-
     // Other texts from now on (an editor whose texts depend on what it shows); which controls
     // are served stays as it was.
     void setTexts(std::span<const HelpText> texts) {
@@ -59,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    HelpPanel(QPlainTextEdit& memo, std::span<const HelpText> texts);
     void watch(QWidget* control, unsigned on);
 
     QPlainTextEdit& memo_;

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
+#include <string_view>
 
 namespace kav {
 
@@ -89,6 +91,31 @@ constexpr std::array kDeviationControls{"lblModulation", "lblBalance",  "editMod
                                         "udMod_dB",      "udBal_dB",    "lblModdB",   "lblBaldB",
                                         "rgTestTone",    "lblDeviation"};
 constexpr std::array kTestToneItems{"rgTestTone_0", "rgTestTone_1", "rgTestTone_2"};
+// Every control that brings up help, and how; updateHelpTexts gives each the text for the
+// model (none: the box clears). The pages are served when chosen, not by focus or pointing; the
+// receiver's tuning values are added by name.
+constexpr std::array kHelpTriggers{
+    HelpText{"rgTestTone", nullptr, kOnFocus},      HelpText{"rgTestTone_0", nullptr, kOnFocus},
+    HelpText{"rgTestTone_1", nullptr, kOnFocus},    HelpText{"rgTestTone_2", nullptr, kOnFocus},
+    HelpText{"chkTrackMod", nullptr, kOnBoth},      HelpText{"editMod_dB", nullptr, kOnBoth},
+    HelpText{"editBal_dB", nullptr, kOnBoth},       HelpText{"udMod_dB", nullptr, kOnBoth},
+    HelpText{"udBal_dB", nullptr, kOnBoth},         HelpText{"editRfPowerHi", nullptr, kOnBoth},
+    HelpText{"editRfPowerLo", nullptr, kOnBoth},    HelpText{"udRfPowerHi", nullptr, kOnBoth},
+    HelpText{"udRfPowerLo", nullptr, kOnBoth},      HelpText{"edtSqlSens", nullptr, kOnBoth},
+    HelpText{"udSqlSens", nullptr, kOnBoth},        HelpText{"editMicGain1", nullptr, kOnBoth},
+    HelpText{"udMicGain1", nullptr, kOnBoth},       HelpText{"editMicGain2", nullptr, kOnBoth},
+    HelpText{"udMicGain2", nullptr, kOnBoth},       HelpText{"btnPTT", nullptr, kOnHover},
+    HelpText{"btnSquelch", nullptr, kOnHover},      HelpText{"lblTxFreqAdjust", nullptr, kOnHover},
+    HelpText{"lblRxFreqOffset", nullptr, kOnHover}, HelpText{"lblSqlSens", nullptr, kOnHover},
+    HelpText{"lblDeviation", nullptr, kOnHover},    HelpText{"lblModulation", nullptr, kOnHover},
+    HelpText{"lblBalance", nullptr, kOnHover},      HelpText{"lblModdB", nullptr, kOnHover},
+    HelpText{"lblBaldB", nullptr, kOnHover},        HelpText{"lblHighPower", nullptr, kOnHover},
+    HelpText{"lblLowPower", nullptr, kOnHover},     HelpText{"lblRFPower", nullptr, kOnHover},
+    HelpText{"lblMicGain1", nullptr, kOnHover},     HelpText{"lblMicGain2", nullptr, kOnHover},
+    HelpText{"lblMicGain1dB", nullptr, kOnHover},   HelpText{"lblMicGain2dB", nullptr, kOnHover},
+    HelpText{"TabSheetFrequency", nullptr, 0},      HelpText{"TabSheetReceiver", nullptr, 0},
+    HelpText{"TabSheetSquelch", nullptr, 0},
+};
 constexpr std::array kPowerControls{"lblHighPower",  "editRfPowerHi", "udRfPowerHi", "lblLowPower",
                                     "editRfPowerLo", "udRfPowerLo",   "lblRFPower"};
 
@@ -587,37 +614,14 @@ QWidget* TformAlign::createBottomPanel() {
 }
 
 void TformAlign::connectHelp() {
-    help_ = new HelpPanel(*MemoAlignHelp_, helpTexts_);
-    const auto find = [this](const char* name) {
-        return findChild<QWidget*>(name);
-    };
-    std::vector<QWidget*> focus{chkTrackMod_,  mod_.edit,       bal_.edit,       mod_.ud,
-                                bal_.ud,       rfPowerHi_.edit, rfPowerLo_.edit, rfPowerHi_.ud,
-                                rfPowerLo_.ud, sqlSens_.edit,   sqlSens_.ud,     micGain1_.edit,
-                                micGain1_.ud,  micGain2_.edit,  micGain2_.ud,    rgTestTone_};
-    for (QAbstractButton* b : testToneGroup_->buttons()) {
-        focus.push_back(b);
-    }
-    help_->serveOnFocus(focus);
-    std::vector<QWidget*> hover{btnPTT_, btnSquelch_, find("lblTxFreqAdjust"),
-                                find("lblRxFreqOffset"), find("lblSqlSens")};
-    for (const char* name : {"lblDeviation", "lblModulation", "lblBalance", "lblModdB", "lblBaldB",
-                             "lblHighPower", "lblLowPower", "lblRFPower"}) {
-        hover.push_back(find(name));
-    }
-    hover.insert(hover.end(),
-                 {lblMicGain1_, lblMicGain2_, find("lblMicGain1dB"), find("lblMicGain2dB")});
-    for (QWidget* w : focus) {
-        if (w != rgTestTone_ && w->parent() != rgTestTone_) {
-            hover.push_back(w);
-        }
-    }
     for (const auto& row : tune_) {
         for (const Value& v : row) {
-            hover.insert(hover.end(), {v.edit, v.ud});
+            tuneHelpNames_.push_back(v.edit->objectName().toStdString());
+            tuneHelpNames_.push_back(v.ud->objectName().toStdString());
         }
     }
-    help_->serveOnHover(hover);
+    updateHelpTexts(false);
+    help_ = HelpPanel::attach(*this, *MemoAlignHelp_, helpTexts_);
 }
 
 // --- showing and closing --------------------------------------------------------------------
@@ -788,25 +792,36 @@ void TformAlign::showPages() {
 void TformAlign::updateHelpTexts(bool volumeShown) {
     const std::uint32_t id = ctx_.config().buildProductId;
     const char* power = ctx_.models().hasDualPower(id) ? kDualPowerHelp : kSinglePowerHelp;
-    std::vector<HelpText> texts;
+    std::map<std::string_view, const char*> textOf;
     if (volumeShown) {
-        texts.push_back({"btnSquelch", kSpeakerHelp});
+        textOf["btnSquelch"] = kSpeakerHelp;
     }
     for (const char* name : kDeviationControls) {
-        texts.push_back({name, kDeviationHelp});
+        textOf[name] = kDeviationHelp;
     }
     for (const char* name : kTestToneItems) {
-        texts.push_back({name, kDeviationHelp});
+        textOf[name] = kDeviationHelp;
     }
-    texts.push_back({"chkTrackMod", "Balance tracks modulation"});
+    textOf["chkTrackMod"] = "Balance tracks modulation";
     for (const char* name : kPowerControls) {
-        texts.push_back({name, power});
+        textOf[name] = power;
     }
-    texts.push_back({"TabSheetReceiver",
-                     ctx_.models().hasNotchTuning(id) ? kReceiverNotchHelp : kReceiverHelp});
-    texts.push_back({"TabSheetSquelch", kSquelchHelp});
+    textOf["TabSheetReceiver"] =
+        ctx_.models().hasNotchTuning(id) ? kReceiverNotchHelp : kReceiverHelp;
+    textOf["TabSheetSquelch"] = kSquelchHelp;
     for (const char* name : {"TabSheetFrequency", "lblTxFreqAdjust", "lblRxFreqOffset"}) {
-        texts.push_back({name, kFrequencyHelp});
+        textOf[name] = kFrequencyHelp;
+    }
+    const auto text = [&textOf](const char* name) -> const char* {
+        const auto found = textOf.find(name);
+        return found == textOf.end() ? nullptr : found->second;
+    };
+    std::vector<HelpText> texts;
+    for (const HelpText& trigger : kHelpTriggers) {
+        texts.push_back({trigger.control, text(trigger.control), trigger.on});
+    }
+    for (const std::string& name : tuneHelpNames_) {
+        texts.push_back({name.c_str(), nullptr, kOnHover});
     }
     const auto same = [](const HelpText& a, const HelpText& b) {
         return std::string_view(a.control) == b.control && a.text == b.text;
@@ -814,7 +829,9 @@ void TformAlign::updateHelpTexts(bool volumeShown) {
     // The help memory of the last control served survives while the texts stay the same.
     if (!std::equal(texts.begin(), texts.end(), helpTexts_.begin(), helpTexts_.end(), same)) {
         helpTexts_ = std::move(texts);
-        help_->setTexts(helpTexts_);
+        if (help_ != nullptr) {
+            help_->setTexts(helpTexts_);
+        }
     }
 }
 

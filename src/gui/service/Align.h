@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,7 @@ private:
     QueuedSink sink_;
     MemoSink workerMemo_;
     std::vector<HelpText> helpTexts_;
+    std::vector<std::string> tuneHelpNames_; // names the help table points into
     HelpPanel* help_ = nullptr;
 
     QWidget* content_ = nullptr;

@@ -25,7 +25,11 @@ void focus(QWidget& w) {
     QApplication::sendEvent(&w, &in);
 }
 
-constexpr HelpText kTexts[] = {{"chkA", "Text of A"}, {"lblB", "Text of B"}};
+// Two controls with texts, one without (it clears the box), and the window's own margin.
+constexpr HelpText kTexts[] = {{"chkA", "Text of A", kOnBoth},
+                               {"lblB", "Text of B", kOnHover},
+                               {"chkPlain", nullptr, kOnBoth},
+                               {"helpWindow", nullptr, kOnHover}};
 
 // A window with two controls that have texts and one that has none.
 struct HelpWindow {
@@ -37,8 +41,8 @@ struct HelpWindow {
         a->setObjectName("chkA");
         b->setObjectName("lblB");
         plain->setObjectName("chkPlain");
-        panel.serveOnFocus({a, plain});
-        panel.serveOnHover({a, b, plain, &window});
+        window.setObjectName("helpWindow");
+        HelpPanel::attach(window, *memo, kTexts);
         window.show(); // laid out: the window's own margin has no control under it
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -47,7 +51,6 @@ struct HelpWindow {
     QLabel* b = new QLabel("B", &window);
     QCheckBox* plain = new QCheckBox("plain", &window);
     QPlainTextEdit* memo = new QPlainTextEdit(&window);
-    HelpPanel panel{*memo, kTexts};
 };
 
 TEST(HelpPanelTest, ShowsTheTextOfTheControlEnteredOrPointedAt) {
