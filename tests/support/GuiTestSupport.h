@@ -137,9 +137,4 @@ inline void expectLaidOutCleanly(QWidget& window) {
     }
 }
 
-// The former name of whenModal, kept for the tests not yet switched to it.
-template <typename T> void whenOpen(std::function<void(T&)> act) {
-    whenModal<T>(std::move(act));
-}
-
 } // namespace kav::test

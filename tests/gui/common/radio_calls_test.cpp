@@ -58,6 +58,21 @@ TEST_F(RadioCallsTest, CommandsRunInOrderAndApplyOnTheUiThreadWithTheControlsLoc
     EXPECT_EQ(order.back(), 3);
 }
 
+// A held button's steps queue in order behind a command, but never disable the button: a
+// disabled button would let go of the mouse and end the hold.
+TEST_F(RadioCallsTest, HeldStepsQueueWithoutLockingTheControlsHeld) {
+    RadioCalls calls(ctx, content);
+    std::vector<int> order;
+    ASSERT_TRUE(calls.held(ping(order, 1)));
+    EXPECT_TRUE(content->isEnabled());
+    ASSERT_TRUE(calls.held(ping(order, 2)));
+    ASSERT_TRUE(calls.command(ping(order, 3)));
+    EXPECT_FALSE(content->isEnabled()) << "the command still locks";
+    ASSERT_TRUE(waitFor([&] { return !calls.busy(); }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(content->isEnabled());
+}
+
 TEST_F(RadioCallsTest, ASilentRadioLeavesTheEventLoopRunningAndCancelAnswersAtOnce) {
     silence();
     RadioCalls calls(ctx, content);

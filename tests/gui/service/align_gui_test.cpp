@@ -61,7 +61,7 @@ protected:
     // Opens the window with "Align" and runs `act` on it; the window is closed afterwards.
     void align(const std::function<void(TformAlign&)>& act) {
         bool opened = false;
-        test::whenOpen<TformAlign>([&](TformAlign& w) {
+        test::whenModal<TformAlign>([&](TformAlign& w) {
             opened = true;
             settle(w); // what the showing asks of the radio
             act(w);
