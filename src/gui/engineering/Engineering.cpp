@@ -854,7 +854,9 @@ void TfrmEngineering::btnReadArrayClick() {
     if (!request) {
         return;
     }
-    const auto [address, count] = *request;
+    // Named copies: clang 14 cannot capture a structured binding.
+    const int address = request->first;
+    const int count = request->second;
     calls_->command([this, address, count](const Event&) -> std::function<void()> {
         std::array<std::uint8_t, kMaxArrayBytes> bytes{};
         const int got = ctx_.radio().ReadBlock(count, address, bytes.data());
@@ -873,7 +875,9 @@ void TfrmEngineering::btnWriteArrayClick() {
     if (!request) {
         return;
     }
-    const auto [address, count] = *request;
+    // Named copies: clang 14 cannot capture a structured binding.
+    const int address = request->first;
+    const int count = request->second;
     calls_->command([this, address, count](const Event&) -> std::function<void()> {
         std::array<std::uint8_t, kMaxArrayBytes> bytes{};
         for (std::size_t i = 0; i < bytes.size(); ++i) {

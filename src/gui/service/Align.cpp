@@ -817,6 +817,7 @@ void TformAlign::updateHelpTexts(bool volumeShown) {
         return found == textOf.end() ? nullptr : found->second;
     };
     std::vector<HelpText> texts;
+    texts.reserve(kHelpTriggers.size() + tuneHelpNames_.size());
     for (const HelpText& trigger : kHelpTriggers) {
         texts.push_back({trigger.control, text(trigger.control), trigger.on});
     }
