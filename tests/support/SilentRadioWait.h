@@ -8,8 +8,24 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kav::test {
+
+// The event loop is not held up: a zero-delay timer fires within `ms`.
+inline ::testing::AssertionResult timerFiresWithin(int ms) {
+    QElapsedTimer tick;
+    tick.start();
+    auto fired = std::make_shared<bool>(false); // the timer may outlive a failed wait
+    QTimer::singleShot(0, [fired] { *fired = true; });
+    if (!QTest::qWaitFor([&fired] { return *fired; }, 1000)) {
+        return ::testing::AssertionFailure() << "a timer never fired";
+    }
+    if (tick.elapsed() >= ms) {
+        return ::testing::AssertionFailure() << "a timer waited " << tick.elapsed() << " ms";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // A window whose radio call waits on a silent radio must not wait with it: `start` makes the
 // window ask the radio (a click, a poll, a showing); once the request is on the line a timer
@@ -26,12 +42,7 @@ inline void expectAliveWhileTheRadioIsSilent(VirtualRadio& radio, QWidget& windo
     ASSERT_TRUE(QTest::qWaitFor([&] { return !radio.requests().empty(); }, 2000))
         << "the window never asked the radio";
 
-    QElapsedTimer tick;
-    tick.start();
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired; }, 1000));
-    EXPECT_LT(tick.elapsed(), 100) << "a timer waited for the radio";
+    ASSERT_TRUE(timerFiresWithin(100)) << "while the radio is silent";
 
     QElapsedTimer closing;
     closing.start();

@@ -390,11 +390,8 @@ public:
     void onUiThread(std::function<void()>) override {}
 
 private:
-    struct NoSink : MessageSink {
-        void post(std::uint32_t, std::intptr_t, std::intptr_t) override {}
-    };
     AlignPreReadRadio& read_;
-    NoSink none_;
+    NullSink none_;
 };
 
 } // namespace

@@ -28,13 +28,10 @@ public:
     void replay(WorkflowUi& ui);
 
 private:
-    struct NoSink : MessageSink {
-        void post(std::uint32_t, std::intptr_t, std::intptr_t) override {}
-    };
     using Told = std::function<void(WorkflowUi&)>;
 
     std::vector<Told> told_;
-    NoSink sink_;
+    NullSink sink_;
 };
 
 } // namespace kav

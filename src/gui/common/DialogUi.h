@@ -22,11 +22,8 @@ public:
     void onUiThread(std::function<void()> step) override { step(); }
 
 private:
-    struct NoSink : MessageSink {
-        void post(std::uint32_t, std::intptr_t, std::intptr_t) override {}
-    };
     QWidget& owner_;
-    NoSink sink_;
+    NullSink sink_;
 };
 
 } // namespace kav

@@ -1,5 +1,6 @@
 #include "core/link/Radio.h"
 #include "gui/common/RadioCalls.h"
+#include "tests/support/SilentRadioWait.h"
 #include "tests/support/VirtualRadioFixture.h"
 
 #include <QElapsedTimer>
@@ -79,12 +80,7 @@ TEST_F(RadioCallsTest, ASilentRadioLeavesTheEventLoopRunningAndCancelAnswersAtOn
     std::vector<int> order;
     ASSERT_TRUE(calls.command(ping(order, 1)));
 
-    QElapsedTimer tick;
-    tick.start();
-    bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
-    ASSERT_TRUE(waitFor([&] { return fired; }, 1000));
-    EXPECT_LT(tick.elapsed(), 100) << "a timer fires while the command waits";
+    ASSERT_TRUE(test::timerFiresWithin(100)) << "while the command waits";
     EXPECT_TRUE(calls.busy());
 
     QElapsedTimer closing;

@@ -3,6 +3,7 @@
 #include "gui/engineering/Engineering.h"
 #include "gui/engineering/SamplesChart.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/SilentRadioWait.h"
 #include "tests/support/VirtualRadioFixture.h"
 
 #include <QCheckBox>
@@ -223,12 +224,7 @@ TEST_F(PanelTest, ASilentRadioLeavesThePanelRespondingAndCloseAnswersAtOnce) {
     radio.setFaults(faults);
     test::click(panel, "btnAutoAlign"); // waits up to 5 s for the radio
     ASSERT_TRUE(panel.radioBusy());
-    QElapsedTimer tick;
-    tick.start();
-    bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
-    ASSERT_TRUE(waitFor([&] { return fired; }, 1000));
-    EXPECT_LT(tick.elapsed(), 100) << "a timer fires while the command waits";
+    ASSERT_TRUE(test::timerFiresWithin(100)) << "while the command waits";
     EXPECT_TRUE(panel.radioBusy());
     EXPECT_FALSE(test::control<QWidget>(panel, "btnAutoAlign").isEnabled());
 

@@ -5,6 +5,7 @@
 #include "gui/common/Popups.h"
 #include "gui/service/Align.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/SilentRadioWait.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -367,12 +368,7 @@ TEST_F(AlignGuiTest, ASilentRadioLeavesTheWindowRespondingAndCloseAnswersAtOnce)
         setFaults([](VirtualRadioFaults& f) { f.replyLimit = 0; });
         test::click(w, "btnPTT");
         ASSERT_TRUE(w.procedureRunning());
-        QElapsedTimer tick;
-        tick.start();
-        bool fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 1000));
-        EXPECT_LT(tick.elapsed(), 100) << "a timer fires while the command waits";
+        ASSERT_TRUE(test::timerFiresWithin(100)) << "while the command waits";
         EXPECT_TRUE(w.procedureRunning());
 
         QElapsedTimer closing;
