@@ -25,19 +25,20 @@ RadioCalls::~RadioCalls() {
 }
 
 bool RadioCalls::command(Job job) {
-    if (ctx_.transferRunning() && !running_) {
-        QApplication::beep();
-        return false;
-    }
-    return enqueue(std::move(job), true);
+    return asked(std::move(job), true);
 }
 
 bool RadioCalls::held(Job job) {
+    return asked(std::move(job), false);
+}
+
+// What the person asked for cannot wait behind a transfer of the main window: refused aloud.
+bool RadioCalls::asked(Job job, bool locks) {
     if (ctx_.transferRunning() && !running_) {
         QApplication::beep();
         return false;
     }
-    return enqueue(std::move(job), false);
+    return enqueue(std::move(job), locks);
 }
 
 bool RadioCalls::background(Job job) {

@@ -67,6 +67,7 @@ private:
         Job job;
         bool locks = false;
     };
+    bool asked(Job job, bool locks);
     bool enqueue(Job job, bool locks);
     void startNext();
     void finished(int seq, bool locks, const std::function<void()>& apply);
