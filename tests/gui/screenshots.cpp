@@ -98,6 +98,7 @@ void shootPortWindows(const QString& dir) {
     detect.hide();
 
     ctx.port().Open(radio.slavePath(), 9600);
+    ctx.models().setModelByProductId(0x2200); // as the main window's start leaves it
     kav::TfrmFirmware firmware(ctx);
     firmware.show();
     static_cast<void>(QTest::qWaitForWindowExposed(&firmware));
