@@ -46,6 +46,12 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Erased memory reads as all F digits and a name of '_' only: nothing was ever stored there.
+std::string erasedOrTrimmed(const std::string& text, char erased) {
+    const std::string kept = trimmed(text);
+    return kept.find_first_not_of(erased) == std::string::npos ? std::string() : kept;
+}
+
 std::string modelName(const TradioInfo& models, std::uint32_t id) {
     int index = 0;
     std::uint32_t mask = 0;
@@ -70,8 +76,8 @@ HistoryEntry describe(const fs::path& path, const HistoryName& when, const Build
     models.setModelByProductId(id);
     const SelcallSettings selcall = SelcallSettings::load(image, models, config);
     if (selcall.identPresent) {
-        entry.ident = trimmed(selcall.ident);
-        entry.name = trimmed(selcall.name);
+        entry.ident = erasedOrTrimmed(selcall.ident, 'F');
+        entry.name = erasedOrTrimmed(selcall.name, '_');
     }
     return entry;
 }

@@ -45,6 +45,10 @@ TfrmHistory::TfrmHistory(std::string folder, BuildConfig config,
     tblHistory_->setSelectionMode(QAbstractItemView::SingleSelection);
     tblHistory_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblHistory_->verticalHeader()->hide();
+    for (int column = 0; column + 1 < static_cast<int>(kColumns.size()); ++column) {
+        tblHistory_->horizontalHeader()->setSectionResizeMode(column,
+                                                              QHeaderView::ResizeToContents);
+    }
     tblHistory_->horizontalHeader()->setStretchLastSection(true);
     tblHistory_->setMinimumSize(520, 300);
     layout->addWidget(tblHistory_);
@@ -83,7 +87,6 @@ void TfrmHistory::fill() {
             tblHistory_->setItem(row, column, item);
         }
     }
-    tblHistory_->resizeColumnsToContents();
     btnLoad_->setEnabled(!entries_.empty());
     if (!entries_.empty()) {
         tblHistory_->selectRow(0);

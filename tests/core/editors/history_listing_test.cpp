@@ -81,6 +81,14 @@ TEST(HistoryListing, ListsKeptReadsNewestFirstWithIdentAndName) {
         EXPECT_EQ(fs::path(e.path).parent_path(), fs::path(folder));
     }
     EXPECT_EQ(models.currentRow().productId, 0x2200u);
+
+    // An erased ident and name read as none.
+    EEPROM erased;
+    erased.setWord(0, 0x2200);
+    ASSERT_TRUE(keepInHistory(erased, 0x2200, folder, noon + 7200));
+    const HistoryEntry newest = listHistory(folder, BuildConfig::delivered()).front();
+    EXPECT_EQ(newest.ident, "");
+    EXPECT_EQ(newest.name, "");
     EXPECT_TRUE(listHistory((dir.path() / "none").string(), BuildConfig::delivered()).empty());
 }
 
