@@ -47,12 +47,13 @@ protected:
         ctx.waitForTransfer();
         QApplication::processEvents();
     }
-    // The radio's own name, as the Selcall editor stores it.
+    // The radio's own ident and name, as the Selcall editor stores them.
     void nameTheRadio(const char* name) {
         radio.update([name](CommandResponder& r) {
             TradioInfo models;
             models.setModelByProductId(0x2200);
             SelcallSettings s = SelcallSettings::load(r.eeprom(), models, BuildConfig::delivered());
+            s.ident = "12345";
             s.name = name;
             store(s, r.eeprom(), models);
         });
@@ -81,7 +82,7 @@ TEST_F(FileWindowsTest, HistoryListsTheReadsAndLoadsOne) {
         EXPECT_EQ(table.item(0, 4)->text(), "AFTER");
         EXPECT_EQ(table.item(1, 4)->text(), "FIRST");
         EXPECT_EQ(table.item(1, 2)->text(), "QM2200");
-        EXPECT_FALSE(table.item(1, 3)->text().isEmpty()) << "the ident";
+        EXPECT_EQ(table.item(1, 3)->text(), "12345");
         EXPECT_TRUE(test::control<QLabel>(h, "lblFolder").text().contains(dir.filePath("history")));
         table.selectRow(1);
         test::click(h, "btnLoad");
