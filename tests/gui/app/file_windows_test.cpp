@@ -115,7 +115,10 @@ TEST_F(FileWindowsTest, CompareListsTheDifferencesAndCopiesThem) {
         EXPECT_TRUE(text.contains("[100]: ")) << text.toStdString();
         EXPECT_TRUE(test::control<QLabel>(c, "lblSummary").text().startsWith("1 field differs"));
 
+        // Ctrl+C belongs to the list while it has the keyboard: wait for the window to take it.
+        c.activateWindow();
         list.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&list] { return list.hasFocus(); }));
         list.selectAll();
         QApplication::clipboard()->clear();
         QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
