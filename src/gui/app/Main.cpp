@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
@@ -268,7 +269,16 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::startUp() {
     // Shown first, so start-up messages sit centred over the window and take the keyboard
-    // rather than floating alone before anything else is on screen.
+    // rather than floating alone before anything else is on screen. Placed before it shows:
+    // a box centres on where the window is, and the desktop may place it only later.
+    if (!testAttribute(Qt::WA_Moved)) {
+        if (const QScreen* where = screen()) {
+            const QRect area = where->availableGeometry();
+            QRect placed(QPoint(0, 0), frameGeometry().size());
+            placed.moveCenter(area.center());
+            move(std::max(placed.left(), area.left()), std::max(placed.top(), area.top()));
+        }
+    }
     show();
     kav::startUp(ctx_, *ui_);
 }
