@@ -16,24 +16,40 @@ bool fileExists(const std::string& path) {
 
 } // namespace
 
+std::string loadSizeQuestion(const std::string& path, std::uintmax_t bytes) {
+    return "The file " + path + " holds " + std::to_string(bytes) + " bytes, not 2048: " +
+           (bytes < EEPROM::kImageSize ? "the image would read FF past its end"
+                                       : "only its first 2048 bytes would be used") +
+           ". Load it anyway?";
+}
+
+// The file goes into a scratch image first; the shared image, the file name and the data
+// source change only once every check passed, so a refused file leaves what the person was
+// working on as it was.
 Outcome loadMemFile(AppContext& ctx, WorkflowUi& ui, const std::string& path) {
-    if (ctx.image().loadFromFile(path) < 0) {
+    EEPROM scratch(ctx.image().size());
+    if (scratch.loadFromFile(path) < 0) {
         ui.warn("Unable to open file " + path, "File Open Error");
         return Outcome::Failed;
     }
+    const auto id =
+        static_cast<std::uint32_t>(scratch.getWord(ctx.models().variableAddress(kVarProductId)));
+    if (!ctx.models().acceptsProductId(id, ctx.config().buildModelMask)) {
+        ui.warn(incorrectRadioTypeText(id), "Reading Mem-file");
+        return Outcome::Refused;
+    }
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (!error && bytes != EEPROM::kImageSize &&
+        !ui.ask(loadSizeQuestion(path, bytes), "Reading Mem-file", WorkflowUi::Icon::Warning)) {
+        return Outcome::Refused;
+    }
+    ctx.image() = scratch;
     ctx.setDataSource(DataSource::File);
     ctx.setCurrentFileName(path);
     ctx.setImageFromIncompleteRead(false);
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
     ctx.setLoadedFileBytes(error ? std::nullopt : std::optional<std::uintmax_t>(bytes));
-    const auto id = static_cast<std::uint32_t>(
-        ctx.image().getWord(ctx.models().variableAddress(kVarProductId)));
-    if (ctx.models().acceptsProductId(id, ctx.config().buildModelMask)) {
-        return Outcome::Done;
-    }
-    ui.warn(incorrectRadioTypeText(id), "Reading Mem-file");
-    return Outcome::Refused;
+    return Outcome::Done;
 }
 
 Outcome writeFile(AppContext& ctx, WorkflowUi& ui, const std::string& path) {

@@ -20,9 +20,12 @@ bool openComPort(AppContext& ctx, WorkflowUi& ui) {
 }
 
 bool ensurePortOpen(AppContext& ctx, WorkflowUi& ui) {
-    if (ctx.port().IsOpen()) {
+    if (ctx.port().IsOpen() && !ctx.port().lineLost()) {
         return true;
     }
+    // A lead pulled out and plugged back in is a new device behind the same name: the old
+    // handle never reads again, so the port is closed and opened afresh.
+    ctx.port().Close();
     const bool opened = openComPort(ctx, ui);
     ui.portPanelsChanged();
     return opened;

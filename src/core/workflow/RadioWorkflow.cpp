@@ -1,5 +1,6 @@
 #include "core/workflow/RadioWorkflow.h"
 
+#include "core/link/LinkFailure.h"
 #include "core/workflow/LcdContrast.h"
 #include "core/workflow/PortOpening.h"
 #include "core/workflow/Transfer.h"
@@ -13,6 +14,12 @@ namespace kav {
 namespace {
 
 constexpr auto kBaudSettle = std::chrono::milliseconds(200);
+
+// The fixed failure text with the radio's reason beside it (the lead unplugged, a refusal).
+void radioFailed(AppContext& ctx, WorkflowUi& ui, const std::string& text,
+                 const std::string& caption) {
+    ui.radioFailed(text, caption, linkFailureText(ctx.radio().lastFailure()));
+}
 
 bool hasContrastToKeep(int radioId) {
     return radioId == 0x3100 || radioId == 0x3101;
@@ -50,16 +57,16 @@ Outcome raiseBaudRate(AppContext& ctx, WorkflowUi& ui) {
 bool enterProgModeForRead(AppContext& ctx, WorkflowUi& ui) {
     ui.radioPanelCleared();
     if (!ctx.radio().EnterProgMode()) {
-        ui.warn("Radio Response Timeout", "Entering Prog Mode");
+        radioFailed(ctx, ui, "Radio Response Timeout", "Entering Prog Mode");
         return false;
     }
     std::string type;
     if (!ctx.radio().ReadRadioType(type)) {
-        ui.warn("Failed to read radio type.", "Read radio error");
+        radioFailed(ctx, ui, "Failed to read radio type.", "Read radio error");
         return false;
     }
     if (!ctx.radio().GetVersion()) {
-        ui.warn("Failed to read radio version.", "Read radio error");
+        radioFailed(ctx, ui, "Failed to read radio version.", "Read radio error");
         return false;
     }
     ui.statusChanged();
@@ -69,7 +76,7 @@ bool enterProgModeForRead(AppContext& ctx, WorkflowUi& ui) {
 bool enterProgModeForWrite(AppContext& ctx, WorkflowUi& ui) {
     ui.radioPanelCleared();
     if (!ctx.radio().EnterProgMode()) {
-        ui.warn("Radio Response Timeout.", "Comms Error");
+        radioFailed(ctx, ui, "Radio Response Timeout.", "Comms Error");
         return false;
     }
     ui.radioPanelCleared();
@@ -77,7 +84,7 @@ bool enterProgModeForWrite(AppContext& ctx, WorkflowUi& ui) {
     // The write does not depend on the type text; the version check below decides.
     static_cast<void>(ctx.radio().ReadRadioType(type));
     if (!ctx.radio().GetVersion()) {
-        ui.warn("Radio Response Timeout.", "Comms Error");
+        radioFailed(ctx, ui, "Radio Response Timeout.", "Comms Error");
         return false;
     }
     ui.statusChanged();
@@ -225,7 +232,7 @@ std::string incorrectRadioTypeText(std::uint32_t id) {
 Outcome checkRadioProductId(AppContext& ctx, WorkflowUi& ui, int& productId) {
     int id = 0;
     if (!ctx.radio().ReadProductId(id)) {
-        ui.warn("Radio Response Timeout", "Reading Product ID");
+        radioFailed(ctx, ui, "Radio Response Timeout", "Reading Product ID");
         return Outcome::Failed;
     }
     const auto uid = static_cast<std::uint32_t>(id);

@@ -156,8 +156,7 @@ void finishTransfer(const TransferJob& job) {
     ui.onUiThread([&ctx, &ui, reset, why] {
         ctx.setRadioLeftInProgMode(!reset);
         if (!reset) {
-            ui.warn("Radio Response Timeout. (t)", "Comms Error");
-            ui.explainFailure(why);
+            ui.radioFailed("Radio Response Timeout. (t)", "Comms Error", why);
         }
     });
     if (job.baudRaised) {

@@ -59,6 +59,15 @@ public:
     // Why a transfer or its end steps failed, beside the fixed message (the window's status
     // bar, a line on the terminal). Called on the UI thread.
     virtual void explainFailure(const std::string& why) { static_cast<void>(why); }
+    // A radio operation failed: the fixed `message` and, when known, `why` it failed (a
+    // LinkFailure's text). A front end with room for it shows both together.
+    virtual void radioFailed(const std::string& message, const std::string& caption,
+                             const std::string& why) {
+        warn(message, caption);
+        if (!why.empty()) {
+            explainFailure(why);
+        }
+    }
     // A port that did not open: the fixed `message` ("Unable to open COMn.", caption "Error")
     // and, when known, `reason` saying why. A front end with room for it shows both together.
     virtual void portOpenFailed(const std::string& message, const std::string& reason) {

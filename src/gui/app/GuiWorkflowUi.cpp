@@ -50,6 +50,19 @@ void GuiWorkflowUi::explainFailure(const std::string& why) {
     main_.showCause(q(why));
 }
 
+// The box says why under the fixed text, as the command line does; the status bar keeps it.
+void GuiWorkflowUi::radioFailed(const std::string& message, const std::string& caption,
+                                const std::string& why) {
+    if (why.empty()) {
+        warn(message, caption);
+        return;
+    }
+    QString cause = q(why);
+    cause[0] = cause[0].toUpper();
+    popups::warn(&main_, q(message) + "\n" + cause, q(caption));
+    explainFailure(why);
+}
+
 // The box has room for the reason: a second line under the fixed text.
 void GuiWorkflowUi::portOpenFailed(const std::string& message, const std::string& reason) {
     warn(reason.empty() ? message : message + "\n" + reason, "Error");

@@ -1,6 +1,7 @@
 #include "gui/app/Main.h"
 
 #include "core/link/PortList.h"
+#include "core/workflow/FileCompare.h"
 #include "core/workflow/MemFile.h"
 #include "core/workflow/PortOpening.h"
 #include "core/workflow/RadioWorkflow.h"
@@ -8,7 +9,9 @@
 #include "core/workflow/Version.h"
 #include "gui/app/About.h"
 #include "gui/app/AutoDetectDialog.h"
+#include "gui/app/CompareWindow.h"
 #include "gui/app/GuiWorkflowUi.h"
+#include "gui/app/HistoryWindow.h"
 #include "gui/app/PortsDialog.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
@@ -86,12 +90,14 @@ struct MenuRow {
 
 constexpr const char* kSeparator = "-";
 
-constexpr std::array<MenuRow, 31> kMenuItems{{
+constexpr std::array<MenuRow, 33> kMenuItems{{
     {"mnuFile", "mnuFileWriteRadio", "Write To Radio", std::nullopt, Command::WriteRadio},
     {"mnuFile", "mnuFileWriteFile", "Write To File", std::nullopt, Command::WriteFile},
     {"mnuFile", kSeparator, "", std::nullopt, Command::None},
     {"mnuFile", "mnuReadRadio", "Read From Radio", std::nullopt, Command::ReadRadio},
     {"mnuFile", "mnuReadFile", "Read From File", std::nullopt, Command::ReadFile},
+    {"mnuFile", "mnuRadioHistory", "Radio history...", std::nullopt, Command::None},
+    {"mnuFile", "mnuCompareFile", "Compare with file...", std::nullopt, Command::None},
     {"mnuFile", "mnuRecentlyUsedFiles", "Recently used mem-files", std::nullopt, Command::None},
     {"mnuFile", kSeparator, "", std::nullopt, Command::None},
     {"mnuFile", "mnuPrint", "Print...", std::nullopt, Command::Print},
@@ -194,7 +200,10 @@ QString buttonStyle() {
            " border: 1px solid #5a5e66; border-radius: 4px; }"
            "QPushButton:hover { color: #ffffff; border-color: #d69628; }"
            "QPushButton:pressed { background: rgba(214, 150, 40, 90); }"
-           "QPushButton:disabled { color: #5c5c5c; border-color: #303236; }";
+           "QPushButton:disabled { color: #5c5c5c; border-color: #303236; }"
+           // The keyboard's place must show on the dark panel: a bright frame, not the
+           // style's dotted line.
+           "QPushButton:focus { color: #ffffff; border: 2px solid #f0c040; }";
 }
 
 QLabel* heading(QWidget* parent, const QString& text, QPoint at) {
@@ -259,6 +268,18 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::startUp() {
+    // Shown first, so start-up messages sit centred over the window and take the keyboard
+    // rather than floating alone before anything else is on screen. Placed before it shows:
+    // a box centres on where the window is, and the desktop may place it only later.
+    if (!testAttribute(Qt::WA_Moved)) {
+        if (const QScreen* where = screen()) {
+            const QRect area = where->availableGeometry();
+            QRect placed(QPoint(0, 0), frameGeometry().size());
+            placed.moveCenter(area.center());
+            move(std::max(placed.left(), area.left()), std::max(placed.top(), area.top()));
+        }
+    }
+    show();
     kav::startUp(ctx_, *ui_);
 }
 
@@ -322,6 +343,8 @@ void TfrmMain::createButtons(QWidget* panel) {
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(kButtonSize);
         b->setStyleSheet(buttonStyle());
+        // Enter and Return press the button that has the focus, as Space does.
+        b->setAutoDefault(true);
         if (row.editor) {
             const Editor editor = *row.editor;
             connect(b, &QPushButton::clicked, this, [this, editor] { dispatchEditor(editor); });
@@ -542,6 +565,8 @@ void TfrmMain::connectCommands() {
         {"mnCommPort", &TfrmMain::mnCommPortClick},
         {"mnAutoDetect", &TfrmMain::mnAutoDetectClick},
         {"mnuFirmware", &TfrmMain::mnuFirmwareClick},
+        {"mnuRadioHistory", &TfrmMain::mnuRadioHistoryClick},
+        {"mnuCompareFile", &TfrmMain::mnuCompareFileClick},
     };
     for (const auto& [name, command] : commands) {
         auto go = [this, handler = command] {
@@ -615,6 +640,36 @@ void TfrmMain::btnWriteFileClick() {
     }
 }
 
+// A kept read goes into the image the way Read file puts a file there, questions and all.
+void TfrmMain::mnuRadioHistoryClick() {
+    if (!frmHistory_) {
+        frmHistory_ = std::make_unique<TfrmHistory>(
+            ctx_.historyFolder(), ctx_.config(),
+            [this](const std::string& path) { return readFile(ctx_, *ui_, path) == Outcome::Done; },
+            this);
+    }
+    frmHistory_->exec();
+}
+
+void TfrmMain::mnuCompareFileClick() {
+    const QString path = chooseFile(false, "Compare with file", "Mem files (*.mem);;All Files (*)",
+                                    QString::fromStdString(ctx_.currentFileName()));
+    if (path.isEmpty()) {
+        return;
+    }
+    const FileComparison comparison =
+        compareWithFile(ctx_.image(), path.toStdString(), ctx_.config().buildProductId);
+    if (!comparison.opened) {
+        popups::warn(this, "Unable to open file " + path, "File Open Error");
+        return;
+    }
+    if (!frmCompare_) {
+        frmCompare_ = std::make_unique<TfrmCompare>(this);
+    }
+    frmCompare_->setComparison(path, comparison);
+    frmCompare_->exec();
+}
+
 void TfrmMain::mnuSetDefaultFilenameClick() {
     // These settings stay on the open dialog for later "Read file" uses.
     openDialogTitle_ = "Set Default Filename.";
@@ -651,14 +706,14 @@ void TfrmMain::mnCommPortClick() {
     if (frmPorts_->exec() != QDialog::Accepted) {
         return;
     }
-    if (const int chosen = frmPorts_->selectedPort(); chosen != ctx_.comPort()) {
-        ctx_.setComPort(chosen);
-        if (ctx_.port().ChangePort(chosen) != 1) {
-            showCause(QString::fromStdString(openFailureReason(
-                comPortDevice(chosen, ctx_.ports().portsDir), ctx_.port().lastOpenErrno())));
-        }
-        updatePortPanels();
+    // The port in use chosen again is reopened too: the way back to a lead plugged in again.
+    const int chosen = frmPorts_->selectedPort();
+    ctx_.setComPort(chosen);
+    if (ctx_.port().ChangePort(chosen) != 1) {
+        showCause(QString::fromStdString(openFailureReason(
+            comPortDevice(chosen, ctx_.ports().portsDir), ctx_.port().lastOpenErrno())));
     }
+    updatePortPanels();
     ctx_.setMaxBaudRate(frmPorts_->selectedBaudRate());
 }
 
@@ -702,19 +757,39 @@ void showModeless(std::unique_ptr<Window>& window, Make make) {
 
 } // namespace
 
+// A monitor made now is placed beside the window, off its buttons, a step on from the last.
+template <typename Window, typename Make>
+void TfrmMain::showMonitor(std::unique_ptr<Window>& window, Make make) {
+    if (!window) {
+        window = make();
+        window->placeBeside(*this, buttonArea(), monitorsPlaced_++);
+    }
+    showModeless(window, make);
+}
+
+QRect TfrmMain::buttonArea() const {
+    QRect area;
+    for (const auto& [name, b] : buttons_) {
+        if (b->isVisible()) {
+            area |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+        }
+    }
+    return area;
+}
+
 void TfrmMain::mnuByteMonitorClick() {
-    showModeless(byteMonitorForm_,
-                 [this] { return std::make_unique<TbyteMonitorForm>(ctx_.port(), this); });
+    showMonitor(byteMonitorForm_,
+                [this] { return std::make_unique<TbyteMonitorForm>(ctx_.port(), this); });
 }
 
 void TfrmMain::mnuKAVIPacketMonitorClick() {
-    showModeless(kavIPacketMonitorForm_, [this] {
+    showMonitor(kavIPacketMonitorForm_, [this] {
         return std::make_unique<TkavIPacketMonitorForm>(ctx_.radio().kavI(), this);
     });
 }
 
 void TfrmMain::mnuKAVIIPacketMonitorClick() {
-    showModeless(kavIIPacketMonitorForm_, [this] {
+    showMonitor(kavIIPacketMonitorForm_, [this] {
         return std::make_unique<TkavIIPacketMonitorForm>(ctx_.radio().kavII(), this);
     });
 }

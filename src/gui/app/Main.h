@@ -23,6 +23,8 @@ namespace kav {
 class GuiWorkflowUi;
 class TAboutBox;
 class TfrmAutoDetect;
+class TfrmCompare;
+class TfrmHistory;
 class TfrmFirmware;
 class TfrmPorts;
 class TfrmReadWrite;
@@ -48,7 +50,8 @@ public:
     // The demo: the caption and the radio panel say so, and file dialogs never start in the
     // demo's own folder, which goes when the program ends.
     void setDemo(const QString& demoFolder);
-    // Loads the default file and refreshes everything, as the program does once at start-up.
+    // Shows the window, then loads the default file and refreshes everything, as the program
+    // does once at start-up.
     void startUp();
 
     void applyCapabilities(std::uint32_t productId);
@@ -92,6 +95,8 @@ private:
     void btnWriteRadioClick();
     void btnReadFileClick();
     void btnWriteFileClick();
+    void mnuRadioHistoryClick();
+    void mnuCompareFileClick();
     void mnuSetDefaultFilenameClick();
     void mnuRemoveDefaultFilenameClick();
     void AboutClick();
@@ -102,6 +107,10 @@ private:
     void mnuByteMonitorClick();
     void mnuKAVIPacketMonitorClick();
     void mnuKAVIIPacketMonitorClick();
+    template <typename Window, typename Make>
+    void showMonitor(std::unique_ptr<Window>& window, Make make);
+    // The visible buttons' area on the screen: what a monitor must not cover.
+    QRect buttonArea() const;
 
     QString chooseFile(bool save, const QString& title, const QString& filter,
                        const QString& initial);
@@ -134,12 +143,15 @@ private:
     std::unique_ptr<TfrmPorts> frmPorts_;
     std::unique_ptr<TfrmAutoDetect> frmAutoDetect_;
     std::unique_ptr<TfrmFirmware> frmFirmware_;
+    std::unique_ptr<TfrmHistory> frmHistory_;
+    std::unique_ptr<TfrmCompare> frmCompare_;
     std::map<Editor, std::unique_ptr<QDialog>> editors_; // created on first use, kept
     std::unique_ptr<TfrmReport> frmReport_;              // likewise
     // The monitors are modeless; each is made on first use and kept.
     std::unique_ptr<TbyteMonitorForm> byteMonitorForm_;
     std::unique_ptr<TkavIPacketMonitorForm> kavIPacketMonitorForm_;
     std::unique_ptr<TkavIIPacketMonitorForm> kavIIPacketMonitorForm_;
+    int monitorsPlaced_ = 0;
     QString openDialogTitle_;
     QString openDialogFilter_ = "Mem files (*.mem)";
     QString demoFolder_; // empty unless this is the demo

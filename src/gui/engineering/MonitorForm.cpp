@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kav {
 
@@ -19,6 +21,62 @@ constexpr int kLogWidth = 620;
 constexpr int kLogHeight = 360;
 
 } // namespace
+
+namespace {
+
+constexpr int kCascadeStep = 32;    // each monitor a step down and across from the last
+constexpr int kGap = 8;             // between the owner and a monitor beside it
+constexpr int kTitleAllowance = 32; // the frame's title bar, unknown before the first show
+
+QPoint clampedInto(QPoint at, const QSize& size, const QRect& screen) {
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    return at;
+}
+
+int coveredArea(const QRect& a, const QRect& b) {
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : both.width() * both.height();
+}
+
+} // namespace
+
+QPoint monitorPosition(const QRect& owner, const QRect& keepClear, const QSize& size, int index,
+                       const QRect& screen) {
+    const int step = index * kCascadeStep;
+    // Beside the owner first, then below and above its buttons, each shifted by the cascade.
+    const QPoint candidates[] = {
+        {owner.right() + 1 + kGap + step, owner.top() + step},
+        {owner.left() - kGap - size.width() - step, owner.top() + step},
+        {owner.left() + step, keepClear.bottom() + 1 + kGap + step},
+        {owner.right() + 1 - size.width() - step, keepClear.top() - kGap - size.height() - step},
+    };
+    QPoint best;
+    int bestCover = -1;
+    for (const QPoint& wanted : candidates) {
+        const QPoint at = clampedInto(wanted, size, screen);
+        const int cover = coveredArea(QRect(at, size), keepClear);
+        if (cover == 0) {
+            return at;
+        }
+        if (bestCover < 0 || cover < bestCover) {
+            best = at;
+            bestCover = cover;
+        }
+    }
+    return best;
+}
+
+void MonitorForm::placeBeside(const QWidget& owner, const QRect& keepClear, int index) {
+    adjustSize();
+    const QSize size =
+        frameGeometry().size().expandedTo(QSize(width(), height() + kTitleAllowance));
+    const QScreen* screen = owner.screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : owner.frameGeometry();
+    move(monitorPosition(owner.frameGeometry(), keepClear, size, index, available));
+}
 
 MonitorForm::MonitorForm(const QString& caption, const MonitorControlNames& names, QWidget* parent)
     : KavDialog(parent), stampedModeLines_(names.stampedModeLines) {

@@ -3,6 +3,7 @@
 #include "core/engineering/MonitorHistory.h"
 #include "gui/common/KavDialog.h"
 
+#include <QRect>
 #include <chrono>
 #include <string>
 
@@ -13,6 +14,13 @@ class QTimer;
 namespace kav {
 
 class MonitorLog;
+
+// Where the `index`-th monitor opened goes (its frame `size`, title bar included): beside
+// `owner` where the screen has room, else below or above `keepClear` (the owner's buttons),
+// each one a step down and across from the one before, and always on `screen`. When nothing
+// keeps clear of the buttons, the place that covers least of them.
+QPoint monitorPosition(const QRect& owner, const QRect& keepClear, const QSize& size, int index,
+                       const QRect& screen);
 
 // The object names a monitor window gives its log and its four buttons, and whether its
 // "running" and "paused" lines carry the time.
@@ -40,6 +48,9 @@ public:
     // Main-thread time spent building and painting lines since the window was made.
     std::chrono::nanoseconds paintTime() const;
     MonitorLog& log() { return *memo_; }
+    // Puts the window where monitorPosition says, on `owner`'s screen; the place holds for
+    // later showings.
+    void placeBeside(const QWidget& owner, const QRect& keepClear, int index);
 
 protected:
     MonitorForm(const QString& caption, const MonitorControlNames& names, QWidget* parent);

@@ -4,6 +4,7 @@
 #include "tests/support/Testsupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,37 +73,75 @@ TEST_F(MemFileWorkflowTest, SavedFileReadsBackAsTheSameImage) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(MemFileWorkflowTest, ShortFileFillsTheRestWithFF) {
+// A file of another length loads only when the person agrees: a short one reads FF past its
+// end, a long one gives its first 2048 bytes.
+TEST_F(MemFileWorkflowTest, FileOfAnotherLengthLoadsOnlyWhenAgreed) {
     const Bytes file = counting(1000, 0x22, 0x00);
-    EXPECT_EQ(loadMemFile(ctx, ui, writeRaw("short.mem", file)), Outcome::Done);
+    const std::string path = writeRaw("short.mem", file);
+    const Message question{loadSizeQuestion(path, 1000), "Reading Mem-file", true};
+    EXPECT_NE(question.text.find("holds 1000 bytes, not 2048"), std::string::npos);
+
+    ui.answers = {true};
+    EXPECT_EQ(loadMemFile(ctx, ui, path), Outcome::Done);
     const Bytes image = imageBytes(ctx.image());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), image.begin()));
     EXPECT_TRUE(allFF(image, 1000));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ctx.loadedFileBytes(), 1000u);
+    EXPECT_EQ(ui.messages, (std::vector<Message>{question}));
+
+    const Bytes longer = counting(3000, 0x22, 0x00);
+    ui.answers = {true};
+    EXPECT_EQ(loadMemFile(ctx, ui, writeRaw("long.mem", longer)), Outcome::Done);
+    EXPECT_TRUE(std::equal(longer.begin(), longer.begin() + 2048, ctx.image().bytes()));
 }
 
 struct TypeCase {
     const char* name;
     Bytes head;
-    const char* message;
+    const char* message; // "" when the ID passes and the length question is declined
 };
 
-class MemFileTypes : public MemFileWorkflowTest, public ::testing::WithParamInterface<TypeCase> {};
+Bytes text(const char* s) {
+    return Bytes(s, s + std::strlen(s));
+}
 
-TEST_P(MemFileTypes, FileForAnotherModelIsReportedAndStaysLoaded) {
-    const std::string path = writeRaw("other.mem", GetParam().head);
-    EXPECT_EQ(loadMemFile(ctx, ui, path), Outcome::Refused);
-    EXPECT_EQ(ui.messages, (std::vector<Message>{{GetParam().message, "Reading Mem-file"}}));
-    EXPECT_EQ(ctx.dataSource(), DataSource::File);
-    EXPECT_EQ(ctx.currentFileName(), path);
-    EXPECT_TRUE(std::equal(GetParam().head.begin(), GetParam().head.end(), ctx.image().bytes()));
+class MemFileRefusals : public MemFileWorkflowTest,
+                        public ::testing::WithParamInterface<TypeCase> {};
+
+// A refused file leaves the image, the file name, the data source and the loaded length as
+// they were.
+TEST_P(MemFileRefusals, RefusedFileChangesNothing) {
+    const Bytes before = counting(2048, 0x22, 0x00);
+    ctx.image().writeBlock(0, before.data(), 2048);
+    ctx.setCurrentFileName("before.mem");
+    ctx.setDataSource(DataSource::Radio);
+    ctx.setLoadedFileBytes(std::nullopt);
+    const std::string path = writeRaw("refused.mem", GetParam().head);
+
+    ui.answers = {false};
+    EXPECT_EQ(readFile(ctx, ui, path), Outcome::Refused);
+
+    ASSERT_FALSE(ui.messages.empty());
+    if (*GetParam().message != '\0') {
+        EXPECT_EQ(ui.messages, (std::vector<Message>{{GetParam().message, "Reading Mem-file"}}));
+    } else {
+        EXPECT_TRUE(ui.messages.back().question);
+    }
+    EXPECT_EQ(imageBytes(ctx.image()), before);
+    EXPECT_EQ(ctx.dataSource(), DataSource::Radio);
+    EXPECT_EQ(ctx.currentFileName(), "before.mem");
+    EXPECT_EQ(ctx.loadedFileBytes(), std::nullopt);
+    EXPECT_EQ(ui.statusChanges, 1);
+    EXPECT_EQ(ui.capabilityChanges, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Loads, MemFileTypes,
+    Loads, MemFileRefusals,
     ::testing::Values(TypeCase{"Empty", {}, "Incorrect radio type (FFFF)"},
                       TypeCase{"QM3100", {0x31, 0x00, 0x12}, "Incorrect radio type (3100)"},
-                      TypeCase{"Unknown", {0x00, 0x07}, "Incorrect radio type (07)"}),
+                      TypeCase{"Unknown", {0x00, 0x07}, "Incorrect radio type (07)"},
+                      TypeCase{"Text", text("KAV radio notes\n"), "Incorrect radio type (4B41)"},
+                      TypeCase{"ShortDeclined", {0x22, 0x00, 0x01}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MemFileWorkflowTest, FileThatCannotBeOpenedChangesNothing) {

@@ -579,15 +579,24 @@ TEST_F(StartUp, LoadsTheDefaultFile) {
     EXPECT_EQ(ui.capabilityChanges, 1);
 }
 
-TEST_F(StartUp, MissingDefaultFileIsReportedAndLeavesNoData) {
-    start("defqm2200.mem");
-
-    EXPECT_EQ(ui.messages,
-              (std::vector<Message>{{"Unable to open file defqm2200.mem", "File Open Error"}}));
-    EXPECT_EQ(ctx->dataSource(), DataSource::Nothing);
-    EXPECT_EQ(dataPanelText(ctx->dataSource(), ctx->currentFileName()), "No data loaded.");
-    const Bytes image = imageBytes(ctx->image());
-    EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](auto b) { return b == 0xFF; }));
+// The built-in name stands in when nobody chose a file: a first start says nothing about it.
+// A file the person chose and that has gone is reported. Either way no data is loaded.
+TEST_F(StartUp, MissingDefaultFileIsReportedOnlyWhenChosen) {
+    const std::string chosen = (dir / "gone.mem").string();
+    const std::pair<std::string, std::vector<Message>> cases[] = {
+        {"defqm2200.mem", {}},
+        {chosen, {{"Unable to open file " + chosen, "File Open Error"}}},
+    };
+    for (const auto& [file, said] : cases) {
+        SCOPED_TRACE(file);
+        ui.messages.clear();
+        start(file);
+        EXPECT_EQ(ui.messages, said);
+        EXPECT_EQ(ctx->dataSource(), DataSource::Nothing);
+        EXPECT_EQ(dataPanelText(ctx->dataSource(), ctx->currentFileName()), "No data loaded.");
+        const Bytes image = imageBytes(ctx->image());
+        EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](auto b) { return b == 0xFF; }));
+    }
 }
 
 TEST_F(StartUp, PortThatWillNotOpenIsReportedAndStartUpGoesOn) {

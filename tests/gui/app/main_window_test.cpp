@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -172,17 +173,28 @@ TEST(TfrmMainTest, ButtonAndMenuItemOpenTheSameEditor) {
     EXPECT_EQ(m.window.editorWindow(Editor::Selcall)->objectName(), "TfrmSelcall");
 }
 
-TEST(TfrmMainTest, StartUpReportsTheMissingDefaultFileAndPort) {
-    popups::Script script;
+// Nobody chose a default file: the built-in name that stands in for one is not reported
+// missing. The port that does not open is, in a box over the window already shown.
+TEST(TfrmMainTest, StartUpReportsThePortButNotTheBuiltInDefaultFile) {
     MainWindow m(BuildConfig::delivered());
     m.ctx.setComPort(256); // no such device here
+    QWidget* parent = nullptr;
+    bool windowShown = false;
+    int boxes = 0;
+    auto watch = test::whenModal<QMessageBox>([&](QMessageBox& box) {
+        ++boxes;
+        parent = box.parentWidget();
+        windowShown = m.window.isVisible();
+        EXPECT_EQ(box.text().toStdString(),
+                  "Unable to open COM256.\nno device is assigned to this COM number");
+        EXPECT_EQ(box.windowTitle().toStdString(), "Error");
+        box.accept();
+    });
     m.window.startUp();
-    ASSERT_EQ(script.shown.size(), 2u);
-    EXPECT_EQ(script.shown[0].text,
-              "Unable to open COM256.\nno device is assigned to this COM number");
-    EXPECT_EQ(script.shown[0].caption, "Error");
-    EXPECT_EQ(script.shown[1].text, "Unable to open file defqm2200.mem");
-    EXPECT_EQ(script.shown[1].caption, "File Open Error");
+    watch->finish();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(parent, &m.window);
+    EXPECT_TRUE(windowShown);
     EXPECT_EQ(m.window.statusPanel(0), "COM256");
     EXPECT_EQ(m.window.statusPanel(1), "Not open");
     EXPECT_EQ(m.window.statusPanel(2), "");

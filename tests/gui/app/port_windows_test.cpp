@@ -141,6 +141,39 @@ TEST_F(PortWindowsTest, PortDialogListsThePortsAndTheChoiceIsApplied) {
     EXPECT_EQ(store->load(ctx->config().buildModelMask).comPort, 4);
 }
 
+// A lead pulled out shows "Lost"; plugged back in it is a new device behind the same name.
+// The next command that needs the port reopens it, and so does choosing the same port again.
+TEST_F(PortWindowsTest, AnUnpluggedLeadIsReopenedByTheNextCommandOrByChoosingItAgain) {
+    radioOn(1, "QM2200");
+    open(1);
+    ASSERT_EQ(window->statusPanel(1), "Open");
+    const auto unplugAndReplug = [&] {
+        radios.back()->stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusPanel(1) == "Lost"; }));
+        QFile::remove(dir.filePath("ports/COM1"));
+        radioOn(1, "QM2200");
+    };
+
+    unplugAndReplug();
+    script->shown.clear();
+    script->answer(true); // "All current edit data will be lost."
+    KAV_CLICK(*window, "btnReadRadio");
+    ctx->waitForTransfer();
+    QApplication::processEvents();
+    ASSERT_EQ(script->shown.size(), 1u) << script->shown.back().text.toStdString();
+    EXPECT_EQ(script->shown[0].caption, "Read From Radio?");
+    EXPECT_EQ(window->statusPanel(1), "Open");
+    EXPECT_EQ(window->statusPanel(3), "Current (or modified) radio data loaded.");
+    EXPECT_FALSE(radios.back()->requests().empty());
+
+    unplugAndReplug();
+    test::whenModal<TfrmPorts>([](TfrmPorts& d) { test::click(d, "btnOK"); });
+    KAV_CLICK(*window, "mnCommPort");
+    EXPECT_EQ(ctx->comPort(), 1);
+    EXPECT_EQ(window->statusPanel(1), "Open");
+    EXPECT_TRUE(ctx->radio().GetVersion()) << "the radio plugged in again answers";
+}
+
 TEST_F(PortWindowsTest, CancelAndAnEmptyListChangeNothing) {
     open(2); // no port at all
     script->shown.clear();

@@ -117,6 +117,19 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
     EXPECT_TRUE(ctx.imageFromIncompleteRead());
 }
 
+// A radio that fails a check says why in the same box, as the command line does (the lead
+// pulled out reads "the serial line is lost: ...").
+TEST_F(GuiTransferTest, AFailedCheckSaysWhyInItsBox) {
+    VirtualRadioFaults silent;
+    silent.replyLimit = 0;
+    radio.setFaults(silent);
+    KAV_CLICK(*window, "btnReadRadio");
+    ASSERT_FALSE(script.shown.empty());
+    EXPECT_EQ(script.shown.back().caption, "Reading Product ID");
+    EXPECT_EQ(script.shown.back().text, "Radio Response Timeout\nThe radio did not answer");
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains("the radio did not answer"));
+}
+
 // Closing the main window during a transfer cancels it before waiting for it.
 TEST_F(GuiTransferTest, ClosingTheWindowCancelsARunningTransfer) {
     VirtualRadioFaults slow;

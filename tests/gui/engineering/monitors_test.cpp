@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,56 @@ TEST_F(MonitorsTest, SetupMenuOpensTheMonitors) {
     shown.sort();
     EXPECT_EQ(shown,
               (QStringList{"Byte Monitor", "KAV I Packet Monitor", "KAV II Packet Monitor"}));
+
+    // Each one a step on from the last, all on the screen.
+    std::vector<QPoint> places;
+    for (QDialog* dialog : window.findChildren<QDialog*>()) {
+        if (dynamic_cast<MonitorForm*>(dialog) != nullptr) {
+            EXPECT_TRUE(window.screen()->availableGeometry().contains(dialog->pos()));
+            for (const QPoint& other : places) {
+                EXPECT_NE(other, dialog->pos()) << dialog->windowTitle().toStdString();
+            }
+            places.push_back(dialog->pos());
+        }
+    }
+    EXPECT_EQ(places.size(), 3u);
+}
+
+// Monitors go beside the main window where there is room, else off its buttons; one after
+// another they step on; they never leave the screen.
+TEST(MonitorPlacement, BesideTheOwnerOffItsButtonsAndOnTheScreen) {
+    const QSize size(640, 440);
+    struct Case {
+        const char* what;
+        QRect screen;
+        QRect owner;
+    };
+    const Case cases[] = {
+        {"room on the right", {0, 0, 1920, 1080}, {100, 100, 800, 680}},
+        {"room on the left", {0, 0, 1920, 1080}, {1000, 100, 800, 680}},
+        {"no room beside", {0, 0, 1280, 1024}, {240, 170, 800, 680}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The buttons sit in the owner's lower half.
+        const QRect buttons(c.owner.left() + 48, c.owner.top() + 360, 700, 170);
+        std::vector<QRect> placed;
+        for (int index = 0; index < 3; ++index) {
+            const QRect at(monitorPosition(c.owner, buttons, size, index, c.screen), size);
+            EXPECT_TRUE(c.screen.contains(at)) << index;
+            EXPECT_FALSE(at.intersects(buttons)) << index;
+            for (const QRect& before : placed) {
+                EXPECT_NE(before.topLeft(), at.topLeft()) << index;
+            }
+            placed.push_back(at);
+        }
+    }
+    // A screen too small to keep the buttons clear: on the screen, covering as little as it can.
+    const QRect small(0, 0, 800, 600);
+    const QRect owner(0, 0, 800, 680);
+    const QRect buttons(48, 360, 700, 170);
+    const QRect at(monitorPosition(owner, buttons, size, 0, small), size);
+    EXPECT_TRUE(small.contains(at));
 }
 
 } // namespace
