@@ -1,11 +1,11 @@
 #include "cli/Cli.h"
 
-#include "cli/ImageDiff.h"
 #include "core/link/Com_port.h"
 #include "core/link/PortList.h"
 #include "core/workflow/AppContext.h"
 #include "core/workflow/Autodetect.h"
 #include "core/workflow/FirmwareFacts.h"
+#include "core/workflow/ImageDiff.h"
 #include "core/workflow/MemFile.h"
 #include "core/workflow/PortDoctor.h"
 #include "core/workflow/PortOpening.h"
@@ -467,11 +467,6 @@ int runRead(const Arguments& args, const CliIo& io) {
     return kExitOk;
 }
 
-AddressMap buildAddressMap(const BuildConfig& config) {
-    const RADIO_INFO_STRUCT* row = findModelRow(config.buildProductId);
-    return row != nullptr ? row->addressMap : AddressMap::NoModel;
-}
-
 // A file made from another radio (the fleet's master) carries that radio's alignment: it is
 // written over this radio's own only when asked for.
 Outcome settleCalibration(AppContext& ctx, TerminalUi& ui, const Arguments& args, const CliIo& io) {
@@ -487,7 +482,7 @@ Outcome settleCalibration(AppContext& ctx, TerminalUi& ui, const Arguments& args
         return Outcome::Done;
     }
     if (args.keepCalibration) {
-        ctx.image().writeBlock(0, c.radio.data(), kCalibrationAreaBytes);
+        keepRadioCalibration(ctx.image(), c);
         std::fprintf(io.terminal.err, "Keeping the radio's own calibration (addresses 0-31).\n");
         return Outcome::Done;
     }
@@ -511,18 +506,14 @@ int verifyWrite(AppContext& ctx, TerminalUi& ui, const CliIo& io) {
         std::fprintf(io.terminal.err, "Verify failed: the radio could not be read back.\n");
         return kExitFailed;
     }
-    const auto lines =
-        formatDifferences(diffImages(written, ctx.image(), buildAddressMap(ctx.config())));
+    const auto lines = writeDifferences(written, ctx.image(), ctx.config().buildProductId);
     if (lines.empty()) {
         std::fprintf(io.terminal.err, "Verified: the radio holds what was written.\n");
         return kExitOk;
     }
     std::fprintf(io.terminal.err, "Verify failed: the radio differs from what was written:\n");
-    for (std::size_t i = 0; i < std::min(lines.size(), kLinesShown); ++i) {
-        std::fprintf(io.terminal.err, "  %s\n", lines[i].c_str());
-    }
-    if (lines.size() > kLinesShown) {
-        std::fprintf(io.terminal.err, "  ... and %zu more\n", lines.size() - kLinesShown);
+    for (const std::string& line : firstLines(lines, kLinesShown)) {
+        std::fprintf(io.terminal.err, "  %s\n", line.c_str());
     }
     return kExitFailed;
 }
@@ -591,7 +582,7 @@ int runDiff(const Arguments& args, const CliIo& io) {
                      args.files[0].c_str(), sizes[0], args.files[1].c_str(), sizes[1]);
         return kExitFailed;
     }
-    const auto groups = diffImages(a, b, buildAddressMap(BuildConfig::delivered()));
+    const auto groups = diffImages(a, b, addressMapOf(BuildConfig::delivered().buildProductId));
     for (const std::string& line : formatDifferences(groups)) {
         std::fprintf(io.out, "%s\n", line.c_str());
     }

@@ -264,4 +264,8 @@ CalibrationComparison compareCalibration(TRadio& radio, const EEPROM& image) {
     return c;
 }
 
+void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison) {
+    image.writeBlock(0, comparison.radio.data(), kCalibrationAreaBytes);
+}
+
 } // namespace kav

@@ -44,4 +44,7 @@ struct CalibrationComparison {
 // Two 16-byte reads, as the alignment's pre-read does them.
 CalibrationComparison compareCalibration(TRadio& radio, const EEPROM& image);
 
+// The radio's own calibration bytes into the image, so a write keeps the radio's alignment.
+void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison);
+
 } // namespace kav

@@ -1,4 +1,4 @@
-#include "cli/ImageDiff.h"
+#include "core/workflow/ImageDiff.h"
 
 #include <algorithm>
 #include <array>
@@ -116,6 +116,26 @@ std::vector<std::string> formatDifferences(const std::vector<FieldDifference>& g
         }
     }
     return lines;
+}
+
+AddressMap addressMapOf(std::uint32_t productId) {
+    const RADIO_INFO_STRUCT* row = findModelRow(productId);
+    return row != nullptr ? row->addressMap : AddressMap::NoModel;
+}
+
+std::vector<std::string> writeDifferences(const EEbuffer& written, const EEbuffer& readBack,
+                                          std::uint32_t productId) {
+    return formatDifferences(diffImages(written, readBack, addressMapOf(productId)));
+}
+
+std::vector<std::string> firstLines(const std::vector<std::string>& lines, std::size_t shown) {
+    if (lines.size() <= shown) {
+        return lines;
+    }
+    std::vector<std::string> first(lines.begin(),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(shown));
+    first.push_back("... and " + std::to_string(lines.size() - shown) + " more");
+    return first;
 }
 
 } // namespace kav

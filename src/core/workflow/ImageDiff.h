@@ -41,4 +41,15 @@ std::vector<FieldDifference> diffImages(const EEbuffer& a, const EEbuffer& b, Ad
 // One line per group or byte, e.g. "Sql Level [32]: 05 -> 07".
 std::vector<std::string> formatDifferences(const std::vector<FieldDifference>& groups);
 
+// The variable map of a model's product ID; AddressMap::NoModel for an unknown one.
+AddressMap addressMapOf(std::uint32_t productId);
+
+// What a read-back shows of a write: the differing fields of the image written and the one
+// read back, as formatDifferences lines. Empty when the radio holds what was written.
+std::vector<std::string> writeDifferences(const EEbuffer& written, const EEbuffer& readBack,
+                                          std::uint32_t productId);
+
+// The first `shown` lines, then "... and N more" when there are more.
+std::vector<std::string> firstLines(const std::vector<std::string>& lines, std::size_t shown);
+
 } // namespace kav

@@ -1,5 +1,5 @@
-#include "cli/ImageDiff.h"
 #include "core/model/Eeprom.h"
+#include "core/workflow/ImageDiff.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,22 @@ TEST(DiffImages, BytesBetweenABitmapAndTheNextVariableAreUnnamed) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_TRUE(groups[0].field.empty());
     EXPECT_EQ(groups[0].bytes.at(0).address, 944);
+}
+
+TEST(WriteDifferences, NameTheFieldsAReadBackLostAndShortenLongLists) {
+    EEPROM written;
+    written.fill(0);
+    EEPROM readBack = written;
+    EXPECT_TRUE(writeDifferences(written, readBack, 0x2200).empty());
+    readBack.setByte(32, 7);
+    EXPECT_EQ(writeDifferences(written, readBack, 0x2200),
+              std::vector<std::string>{"Sql Level [32]: 00 -> 07"});
+
+    const std::vector<std::string> twelve(12, "x");
+    const auto shown = firstLines(twelve, 10);
+    ASSERT_EQ(shown.size(), 11U);
+    EXPECT_EQ(shown.back(), "... and 2 more");
+    EXPECT_EQ(firstLines(std::vector<std::string>(10, "x"), 10).size(), 10U);
 }
 
 } // namespace
