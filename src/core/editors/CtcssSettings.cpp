@@ -122,4 +122,19 @@ ChannelFlags editableSilentChannels(bool enabled, bool onDuplex, bool channels5A
     return editable;
 }
 
+ChannelFlags selectAllSilentChannels(const ChannelFlags& shown, bool select, bool enabled,
+                                     bool onDuplex, bool channels5And35Barred) {
+    if (!enabled) {
+        return shown;
+    }
+    const ChannelFlags editable = editableSilentChannels(enabled, onDuplex, channels5And35Barred);
+    ChannelFlags result = shown;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (!select || editable[i]) {
+            result[i] = select;
+        }
+    }
+    return result;
+}
+
 } // namespace kav

@@ -64,4 +64,11 @@ std::vector<ToneChoice> toneChoices(ToneScheme scheme, int code);
 // them.
 ChannelFlags editableSilentChannels(bool enabled, bool onDuplex, bool channels5And35Barred);
 
+// What Select All (`select`) or Deselect All leaves the boxes showing. Select All ticks only the
+// boxes that can be changed now. Deselect All, while CTCSS is on, clears every box, a ticked one
+// the duplex or channel 5/35 rule disabled too: clearing never makes a channel silent that may
+// not be, and otherwise such a tick could not be taken off at all.
+ChannelFlags selectAllSilentChannels(const ChannelFlags& shown, bool select, bool enabled,
+                                     bool onDuplex, bool channels5And35Barred);
+
 } // namespace kav

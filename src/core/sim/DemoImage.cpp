@@ -16,7 +16,9 @@ struct Setting {
 };
 
 // Bytes of the QM2200 map by variable index.
-constexpr std::array<Setting, 45> kSettings{{
+// Every value is one the editors show as it is, so an untouched OK of any editor leaves the
+// demo image byte for byte as it was.
+constexpr std::array<Setting, 57> kSettings{{
     {1, 0x7A},
     {2, 0x7E},
     {3, 0x82},
@@ -54,9 +56,21 @@ constexpr std::array<Setting, 45> kSettings{{
     {60, 8},
     {85, 0x50},
     {86, 0x48},
-    {87, 0x80},
-    {88, 0x80},
+    {kVarMicGain, 0},
+    {kVarMicGainRear, 0},
     {103, 0x01},
+    {kVarCbDispOptions, 0},
+    {kVarRxOnlyDispOptions, 0},
+    {kVarLeadToneLength, 200}, // ms
+    {kVarAdcVolMin, 3},
+    {kVarSelcallAlertTime, 25},
+    {kVarToneLength, 40}, // ms
+    {kVarRpkDelay, 30},
+    {kVarRpkCarrierDelay, 100},
+    {kVarWirelessPttMicSel, 2},
+    {kVarWirelessKeyFunc1, 16}, // "Down/Up"
+    {kVarWirelessKeyFunc2, 15},
+    {kVarScanSkipTime, 3},
     // CTCSS on with the extended tone numbering, no tone chosen yet.
     {36, 0x01},
     {40, 0x00},
@@ -69,6 +83,7 @@ struct RxChannel {
     std::uint32_t hz;
     const char* tag;
 };
+constexpr int kRxSlots = 100; // records in the receive-only table; the rest are empty (0)
 constexpr std::array<RxChannel, 3> kRxChannels{{
     {477012500, "WX 1"},
     {477400000, "MARIN"},
@@ -100,6 +115,9 @@ EEPROM demoImage() {
     const std::array<std::uint8_t, 24> none{};
     image.writeBlock(address(kVarSilentMem), none.data(), static_cast<int>(none.size()));
     const int table = address(kVarRxOnlyChannels);
+    for (int n = 0; n < kRxSlots; ++n) {
+        image.setWord(table + EEPROM::kRxChannelBytes * n, 0);
+    }
     for (std::size_t n = 0; n < kRxChannels.size(); ++n) {
         const int at = table + EEPROM::kRxChannelBytes * static_cast<int>(n);
         image.setWord(at, static_cast<int>(kRxChannels[n].hz / EEPROM::kRxChannelStepHz));

@@ -53,11 +53,15 @@ AdPoll::AdPoll(QObject* parent, const char* timerName, int intervalMs, RadioCall
     connect(timer_, &QTimer::timeout, this, &AdPoll::tick);
 }
 
+// Readings on show are of the radio as it was while polled: once polling stops they go, and a
+// reading still on its way is not shown.
 void AdPoll::setRunning(bool on) {
     if (on) {
         timer_->start();
     } else {
         timer_->stop();
+        noise_.clear();
+        rssi_.clear();
     }
 }
 
@@ -69,7 +73,9 @@ void AdPoll::tick() {
     calls_.background([this](const Event&) -> std::function<void()> {
         const std::optional<AdReadings> readings = readNoiseAndRssi(ctx_.radio());
         return [this, readings] {
-            show(readings);
+            if (timer_->isActive()) {
+                show(readings);
+            }
         };
     });
 }
@@ -87,21 +93,20 @@ VolumeControl::VolumeControl(QSlider& slider, QLineEdit& shown, RadioCalls& call
     connect(&slider_, &QSlider::valueChanged, this, &VolumeControl::changed);
 }
 
-void VolumeControl::reset(bool reported) {
-    shown_.setText("0");
-    quiet_ = !reported;
+// Placing the slider is not the person moving it: nothing goes to the radio, whose volume
+// stays as it is until they choose one.
+void VolumeControl::reset() {
+    const QSignalBlocker quiet(slider_);
     slider_.setValue(kQuietPosition);
-    quiet_ = false;
+    shown_.setText("0");
 }
 
 void VolumeControl::changed(int position) {
     const int volume = volumeOfPosition(position);
-    if (!quiet_) {
-        memo_.clear();
-        memo_.add(kSetVolumeLine);
-    }
+    memo_.clear();
+    memo_.add(kSetVolumeLine);
     shown_.setText(QString::number(volume));
-    send(volume, true, !quiet_);
+    send(volume, true, true);
 }
 
 void VolumeControl::refresh() {

@@ -73,9 +73,9 @@ class VolumeControl : public QObject {
 public:
     VolumeControl(QSlider& slider, QLineEdit& shown, RadioCalls& calls, AppContext& context,
                   MemoSink memo);
-    // Every showing: "0" shown and the slider at volume 0 (sending it when it was elsewhere;
-    // `reported` false: without memo lines, for a showing that clears its memo afterwards).
-    void reset(bool reported);
+    // Every showing: "0" shown and the slider at volume 0, sending nothing: only the person
+    // moving the slider (or Refresh) sets the radio's volume.
+    void reset();
     void refresh();
 
 private:
@@ -87,7 +87,6 @@ private:
     RadioCalls& calls_;
     AppContext& ctx_;
     MemoSink memo_;
-    bool quiet_ = false;
 };
 
 } // namespace kav

@@ -73,6 +73,10 @@ QLineEdit* newEdit(QWidget* parent, const QString& name) {
 QComboBox* newDropDownList(QWidget* parent, const QString& name) {
     auto* list = named(new QComboBox(parent), name);
     list->setEditable(false);
+    // Dropped down it shows ten rows and scrolls. Styles that pop a list up as a menu (Fusion)
+    // ignore the row count and open at the screen's full height, so the list popup is asked for.
+    list->setMaxVisibleItems(kDropDownRows);
+    list->setStyleSheet("QComboBox { combobox-popup: 0; }");
     return list;
 }
 

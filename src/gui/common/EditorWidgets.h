@@ -38,7 +38,9 @@ QGroupBox* newGroupBox(QWidget* parent, const QString& name, const QString& capt
 QGroupBox* newRadioGroup(QWidget* parent, const QString& name, const QString& caption,
                          const QStringList& items, QButtonGroup*& group);
 QLineEdit* newEdit(QWidget* parent, const QString& name);
-// A drop-down list: items to choose from, no typing.
+// A drop-down list: items to choose from, no typing; dropped down it shows at most this many
+// rows, whatever the style.
+inline constexpr int kDropDownRows = 10;
 QComboBox* newDropDownList(QWidget* parent, const QString& name);
 
 // The foot of an editor: the help box `memoHelpText`, then `OKBtn` and `CancelBtn`. Cancel

@@ -1,7 +1,10 @@
 #include "gui/common/KavDialog.h"
 
+#include "gui/common/HelpPanel.h"
+
 #include <QBoxLayout>
 #include <QHideEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -10,9 +13,37 @@ namespace kav {
 void KavDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         placeOverOwner();
+        startAfresh();
+        QWidget* first = focusWidget();
         FormShow();
+        if (focusWidget() == first) {
+            focusFirstField(); // again: the load may have shown or enabled an earlier one
+        }
     }
     QDialog::showEvent(event);
+}
+
+// A showing starts where a new window would: the focus on the first field, not on the one used
+// last time (a digit typed at once must not land in some other field), and no help text left
+// from before.
+void KavDialog::startAfresh() {
+    for (HelpPanel* help : findChildren<HelpPanel*>()) {
+        help->serve(nullptr);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(help->parent())) {
+            memo->clear();
+        }
+    }
+    focusFirstField();
+}
+
+void KavDialog::focusFirstField() {
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabledTo(this) &&
+            (w->focusPolicy() & Qt::TabFocus) != 0) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 // Where QDialog's own show handling puts the window, done before the load too: a message the load

@@ -39,6 +39,8 @@ protected:
 
 private:
     void placeOverOwner();
+    void startAfresh();
+    void focusFirstField();
 };
 
 // How a window's OK and Cancel buttons are named and take Enter.

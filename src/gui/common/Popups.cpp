@@ -68,6 +68,17 @@ bool ask(QWidget* parent, const QString& text, const QString& caption, Kind icon
     return show(parent, icon, text, caption, true);
 }
 
+bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption) {
+    if (active != nullptr) {
+        active->shown.push_back({Kind::Question, text, caption});
+        return takeFirst(active->answers, false);
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString chooseFile(QWidget* parent, const FileDialog& dialog) {
     if (active != nullptr) {
         active->shown.push_back({dialog.save ? Kind::SaveFile : Kind::OpenFile, dialog.title,

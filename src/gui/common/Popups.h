@@ -22,6 +22,9 @@ void warn(QWidget* parent, const QString& text, const QString& caption);
 void inform(QWidget* parent, const QString& text, const QString& caption);
 // OK and Cancel with the given icon; true for OK.
 bool ask(QWidget* parent, const QString& text, const QString& caption, Kind icon);
+// Yes and No, question icon, No the default (Enter keeps things as they are); true for Yes.
+// Scripted like ask().
+bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption);
 
 // A file dialog for an existing file to open or a name to save under (`suffix` added when the
 // name has none; the caller asks before overwriting). "" when cancelled.

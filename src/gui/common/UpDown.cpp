@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 
 namespace kav {
@@ -21,6 +22,30 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
     b->setFixedWidth(kButtonWidth);
     return b;
 }
+
+// Whole numbers up to the spin's maximum. A number below its minimum is still being typed (10
+// begins with 1); one above the maximum cannot become valid by typing on, so it is refused.
+class RangeValidator : public QValidator {
+public:
+    RangeValidator(const UpDown& spin, QObject* parent) : QValidator(parent), spin_(spin) {}
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty()) {
+            return Intermediate;
+        }
+        if (!std::all_of(input.begin(), input.end(), [](QChar c) { return c.isDigit(); })) {
+            return Invalid;
+        }
+        bool number = false;
+        const qlonglong value = input.toLongLong(&number);
+        if (!number || value > spin_.maximum()) {
+            return Invalid;
+        }
+        return value < spin_.minimum() ? Intermediate : Acceptable;
+    }
+
+private:
+    const UpDown& spin_;
+};
 
 } // namespace
 
@@ -67,6 +92,10 @@ void UpDown::takeBuddyText() {
     if (number) {
         position_ = static_cast<int>(std::clamp<qlonglong>(typed, minimum_, maximum_));
     }
+}
+
+void UpDown::refuseTypingOutsideRange() {
+    buddy_.setValidator(new RangeValidator(*this, &buddy_));
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {

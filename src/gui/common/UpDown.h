@@ -29,6 +29,10 @@ public:
     void stepBy(int steps);
     // A number in the edit becomes the position (clamped); other text leaves it unchanged.
     void takeBuddyText();
+    // From now on the edit takes only digits that keep it a number the range can hold: a key
+    // that would make it too large is refused as it is typed, rather than the number being cut
+    // down silently on OK.
+    void refuseTypingOutsideRange();
 
 signals:
     // A button or arrow key stepped the position (the person's click, not setPosition);

@@ -29,7 +29,7 @@ constexpr const char* kTrawlToneHelp = "Set the CTCSS tone to use for ScanWeave"
 constexpr const char* kToneSetHelp = "Select CTCSS Tone Set - CCIR (38 tones) or KAV (50 tones)";
 
 // Lists show their text on focus, labels and areas when pointed at.
-constexpr std::array<HelpText, 15> kHelp{{
+constexpr std::array<HelpText, 16> kHelp{{
     {"chkEnableCbCtcss", "Enable CTCSS Operation", kOnBoth},
     {"chkCtcssOnDup", "Enable CTCSS operation on Duplex channels (1-8)", kOnBoth},
     {"chkCtcssNb",
@@ -48,6 +48,7 @@ constexpr std::array<HelpText, 15> kHelp{{
     {"OKBtn", nullptr, kOnHover},
     {"CancelBtn", nullptr, kOnHover},
     {"GroupBox1", nullptr, kOnHover},
+    {"Panel1", nullptr, kOnHover},
 }};
 
 // Fills a tone list for the scheme, each item carrying the code it stores, and shows `code`.
@@ -76,7 +77,13 @@ TfrmCtcss::TfrmCtcss(AppContext& context, QWidget* parent) : KavDialog(parent), 
     layout->setSpacing(4);
     layout->addWidget(createOptions());
     layout->addWidget(createSilentMemory(), 1);
-    const EditorFoot foot = addEditorFoot(*this, *layout);
+    // The foot sits on a panel of its own, which takes the pointer's help like the rest.
+    auto* panel = new QWidget(this);
+    panel->setObjectName("Panel1");
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    const EditorFoot foot = addEditorFoot(*this, *panelLayout);
     connect(foot.ok, &QPushButton::clicked, this, &TfrmCtcss::OKBtnClick);
     HelpPanel::attach(*this, *foot.memo, kHelp);
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
@@ -204,13 +211,15 @@ void TfrmCtcss::chkEnableCbCtcssClick() {
 }
 
 void TfrmCtcss::btnCtcssSelectAllClick(bool checked) {
-    // The boxes that cannot be changed now keep what they show.
-    const ChannelFlags editable = editableSilentChannels(
-        chkEnableCbCtcss_->isChecked(), chkCtcssOnDup_->isChecked(), s_.channels5And35Barred);
+    ChannelFlags shown{};
     for (std::size_t i = 0; i < silent_.size(); ++i) {
-        if (editable[i]) {
-            silent_[i]->setChecked(checked);
-        }
+        shown[i] = silent_[i]->isChecked();
+    }
+    const ChannelFlags result =
+        selectAllSilentChannels(shown, checked, chkEnableCbCtcss_->isChecked(),
+                                chkCtcssOnDup_->isChecked(), s_.channels5And35Barred);
+    for (std::size_t i = 0; i < silent_.size(); ++i) {
+        silent_[i]->setChecked(result[i]);
     }
     chkEnableCbCtcssClick();
 }

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,6 +99,7 @@ TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent)
     }
     sgRxChEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sgRxChEdit_, &QTableWidget::cellDoubleClicked, this, [this] { btnEditClick(); });
+    sgRxChEdit_->installEventFilter(this);
 
     popUpMenu_ = new QMenu(this);
     popUpMenu_->setObjectName("PopUpMenu");
@@ -156,6 +158,28 @@ TfrmRxChData::TfrmRxChData(AppContext& context, QWidget* parent)
 }
 
 TfrmRxChData::~TfrmRxChData() = default;
+
+// In the list Enter edits the selected channel and Delete deletes it (asking first), as the
+// buttons do; neither reaches the dialog, where Enter would close it with OK.
+bool TfrmRxChData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sgRxChEdit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                btnEditClick();
+                return true;
+            case Qt::Key_Delete:
+                btnDeleteClick();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return KavDialog::eventFilter(watched, event);
+}
 
 // Every showing starts again from the image: what Cancel dropped last time is gone.
 void TfrmRxChData::FormShow() {

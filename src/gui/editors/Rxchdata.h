@@ -31,6 +31,9 @@ public:
     const RxChannelSettings& settings() const { return settings_; }
     int shownBank() const { return bank_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormShow() override;
     void fillGrid(int selectChannel = 0);

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,15 +18,15 @@ namespace {
 
 constexpr int kEditWidth = 40;
 
-// An edit for whole numbers with its spin buttons beside it.
+// An edit for whole numbers within its range, with its spin buttons beside it.
 UpDown* addSpinEdit(QWidget* parent, QHBoxLayout& row, QLineEdit*& edit, const char* editName,
                     const char* spinName, int minimum, int maximum, int step) {
     edit = newEdit(parent, editName);
     edit->setFixedWidth(kEditWidth);
-    edit->setValidator(new QIntValidator(0, maximum, edit));
     auto* spin = new UpDown(*edit, parent);
     spin->setObjectName(spinName);
     spin->setRange(minimum, maximum);
+    spin->refuseTypingOutsideRange();
     spin->setSingleStep(step);
     row.setSpacing(0);
     row.addWidget(edit);

@@ -19,6 +19,7 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace kav {
@@ -32,6 +33,8 @@ constexpr int kLabelWidth = 155;
 constexpr int kByteWidth = 62;
 constexpr int kWordWidth = 2 * kByteWidth;
 constexpr int kAddrSlack = 25;
+constexpr int kMinAddrWidth = 50;
+constexpr int kCellPadding = 16; // the cell's margins and its editor's frame
 constexpr int kRowHeight = 18;
 
 constexpr std::array<const char*, 2> kSizeItems{"8-bit", "16-bit"};
@@ -173,6 +176,7 @@ void TfrmEEpromEdit::done(int result) {
 
 void TfrmEEpromEdit::FormShow() {
     memoEE_->clear();
+    partialRead_ = false;
     if (source_ == nullptr) {
         memoEE_->appendPlainText("No EEPROM data source specified.");
         return;
@@ -190,12 +194,18 @@ void TfrmEEpromEdit::layoutGrid() {
     QStringList headings{"Addr", "Variable (Hi)", "Variable (Lo)"};
     headings << (word ? QStringList{"Data (16-bit)"} : QStringList{"Data (Hi)", "Data (Lo)"});
     sg_eeprom_->setHorizontalHeaderLabels(headings);
-    const int dataWidth = word ? kWordWidth : 2 * kByteWidth;
-    sg_eeprom_->setColumnWidth(0, kGridWidth - 2 * kLabelWidth - dataWidth - kAddrSlack);
+    // A data column holds the widest value of the base shown in full: sixteen binary digits
+    // of a word are much wider than its four hex digits.
+    const int widest = sg_eeprom_->fontMetrics().horizontalAdvance(
+        QString::fromStdString(cellText(word ? 0xFFFF : 0xFF, base_, size_)));
+    const int columnWidth = std::max(word ? kWordWidth : kByteWidth, widest + kCellPadding);
+    const int dataWidth = word ? columnWidth : 2 * columnWidth;
+    sg_eeprom_->setColumnWidth(
+        0, std::max(kMinAddrWidth, kGridWidth - 2 * kLabelWidth - dataWidth - kAddrSlack));
     sg_eeprom_->setColumnWidth(1, kLabelWidth);
     sg_eeprom_->setColumnWidth(2, kLabelWidth);
     for (int c = kFirstDataColumn; c < sg_eeprom_->columnCount(); ++c) {
-        sg_eeprom_->setColumnWidth(c, word ? kWordWidth : kByteWidth);
+        sg_eeprom_->setColumnWidth(c, columnWidth);
     }
     for (int r = 0; r < kCellRows; ++r) {
         auto* address = new QTableWidgetItem(QString::number(2 * r));
@@ -351,6 +361,11 @@ void TfrmEEpromEdit::btnOKClick() {
     if (source_ == nullptr || !applyGrid()) {
         return;
     }
+    // A Read All that stopped part-way left the copy part radio, part what was there before:
+    // it goes into the image only when the person says so.
+    if (partialRead_ && !popups::askDefaultNo(this, kPartialReadQuestion, "EEPROM")) {
+        return;
+    }
     source_->writeBlock(0, working_.bytes(), std::min(source_->size(), working_.size()));
     accept();
 }
@@ -453,6 +468,7 @@ void TfrmEEpromEdit::transferEnded(bool write, TransferResult result, bool reset
     setBusy(false);
     if (!write) {
         showData(); // blocks read before a failure stay read
+        partialRead_ = result != kTransferDone || !resetOk;
     }
     if (!resetOk) {
         endLine("Fail");

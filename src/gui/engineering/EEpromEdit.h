@@ -18,6 +18,11 @@ class QWidget;
 
 namespace kav {
 
+// Asked on OK after a Read All that stopped part-way.
+inline constexpr const char* kPartialReadQuestion =
+    "The last Read All did not complete: only part of the data came from the radio.\n"
+    "Put this data into the image anyway?";
+
 class AppContext;
 class TRadio;
 class TfrmReadWrite;
@@ -88,7 +93,8 @@ private:
     CellSize size_ = CellSize::Byte;
     bool writing_ = false;
     bool transferRunning_ = false;
-    int generation_ = 0; // steps of a transfer from an earlier showing are ignored
+    bool partialRead_ = false; // the last Read All stopped part-way
+    int generation_ = 0;       // steps of a transfer from an earlier showing are ignored
 
     QTableWidget* sg_eeprom_ = nullptr;
     QButtonGroup* rgDataSize_ = nullptr;

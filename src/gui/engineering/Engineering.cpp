@@ -513,7 +513,7 @@ void TfrmEngineering::FormShow() {
     transmitting_ = false;
     showTxRx();
     showFrequency();
-    volume_->reset(true);
+    volume_->reset();
     // A model without the contrast variable has nothing to read or set.
     const int contrast = contrastAddress();
     btnSetContrast_->setEnabled(contrast >= 0);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace kav {
 
@@ -15,6 +16,30 @@ namespace {
 
 constexpr int kChartWidth = 640;
 constexpr int kChartHeight = 400;
+constexpr double kMostTicks = 8;
+
+// Ticks at whole numbers, a 1-2-5 step apart, at most about kMostTicks of them: sample numbers
+// and sample values are counts, not fractions (five ticks over 0..125 fell at 31.25).
+void tickWholeNumbers(QAbstractAxis* axis, double low, double high) {
+    auto* values = qobject_cast<QValueAxis*>(axis);
+    if (values == nullptr) {
+        return;
+    }
+    const double rough = std::max(1.0, (high - low) / kMostTicks);
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = decade;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * decade;
+        if (step >= rough) {
+            break;
+        }
+    }
+    values->setRange(low, high);
+    values->setLabelFormat("%d");
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(step);
+}
 
 } // namespace
 
@@ -60,10 +85,10 @@ void TfrmSamplesChart::setSamples(std::span<const std::int16_t> samples) {
     const double lo = samples.empty() ? -1 : std::min<double>(*low, -1);
     const double hi = samples.empty() ? 1 : std::max<double>(*high, 1);
     for (QAbstractAxis* axis : audioSamplesChart_->axes(Qt::Horizontal)) {
-        axis->setRange(0, std::max<double>(1, static_cast<double>(samples.size()) - 1));
+        tickWholeNumbers(axis, 0, std::max<double>(1, static_cast<double>(samples.size()) - 1));
     }
     for (QAbstractAxis* axis : audioSamplesChart_->axes(Qt::Vertical)) {
-        axis->setRange(lo, hi);
+        tickWholeNumbers(axis, lo, hi);
     }
 }
 

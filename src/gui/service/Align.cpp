@@ -677,10 +677,12 @@ void TformAlign::FormShow() {
     chkRxFreqError_->setChecked(false);
     chkRxFreqErrorClick(false);
     editChannel_->setStyleSheet("background: white;");
-    btnPTT_->setEnabled(true);
+    // Offline nothing is keyed and no squelch is opened: the keys would only pretend.
+    btnPTT_->setEnabled(!offline_);
+    btnSquelch_->setEnabled(!offline_);
     btnSetS1_->setEnabled(true);
     btnSetS10_->setEnabled(true);
-    volume_->reset(false); // the memo is cleared below
+    volume_->reset();
 
     lblOffline_->setVisible(offline_);
     if (!offline_) {
@@ -903,6 +905,11 @@ void TformAlign::btnPTTClick() {
 }
 
 void TformAlign::showTxRx() {
+    if (offline_) {
+        panelTxRx_->setText("OFFLINE");
+        panelTxRx_->setStyleSheet("background: silver; color: black; font-weight: bold;");
+        return;
+    }
     kav::showTxRx(*panelTxRx_, session_.transmitting(), true);
 }
 
@@ -922,12 +929,13 @@ void TformAlign::btnSquelchClick() {
     });
 }
 
+// Offline the kept status is no radio's: "BUSY" would claim a carrier nobody received.
 void TformAlign::showStatus() {
-    lblSQL_->setVisible(session_.busy());
+    lblSQL_->setVisible(!offline_ && session_.busy());
 }
 
 void TformAlign::BitBtnUpMouseDown(int direction) {
-    btnPTT_->setEnabled(true);
+    btnPTT_->setEnabled(!offline_);
     session_.pressKey(direction);
     keys_->press();
     editChannel_->setStyleSheet("background: white;");
@@ -1022,6 +1030,9 @@ void TformAlign::chkRxFreqErrorClick(bool checked) {
         TimerFreqError_->stop();
     }
     editFreqError_->setEnabled(checked);
+    if (!session_.freqErrorPolling()) {
+        editFreqError_->clear(); // a reading of the radio as it was, or of an earlier one
+    }
 }
 
 void TformAlign::TimerFreqErrorTimer() {
@@ -1029,7 +1040,9 @@ void TformAlign::TimerFreqErrorTimer() {
         int error = 0;
         const bool ok = ctx_.radio().ReadFrequencyError(error);
         return [this, ok, error] {
-            editFreqError_->setText(ok ? QString::number(error) : QString("----"));
+            if (TimerFreqError_->isActive()) {
+                editFreqError_->setText(ok ? QString::number(error) : QString("----"));
+            }
         };
     });
 }

@@ -59,15 +59,25 @@ TfrmFirmware::TfrmFirmware(AppContext& context, QWidget* parent)
     calls_ = std::make_unique<RadioCalls>(ctx_, panel);
 }
 
-// Dismissing the window's own "Unable to read from radio" box makes it active again; reading
-// then would bring the box back at once, for ever when no radio answers. So an activation
-// while a read runs, or the one that returns from that box, asks nothing.
+// Every showing reads, whether or not the desktop activates the window afterwards.
+void TfrmFirmware::FormShow() {
+    reading_ = false;
+    leftForOwnMessage_ = false;
+    showingRead_ = true;
+    FormActivate();
+}
+
+// Becoming active again also reads, so the facts are always fresh. Dismissing the window's own
+// "Unable to read from radio" box makes it active again; reading then would bring the box back
+// at once, for ever when no radio answers. So an activation while a read runs, the one that
+// returns from that box, and the first one after a showing (which has read) ask nothing.
 bool TfrmFirmware::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate && reading_) {
         leftForOwnMessage_ = true;
     } else if (event->type() == QEvent::WindowActivate) {
-        if (reading_ || leftForOwnMessage_) {
-            leftForOwnMessage_ = false; // this is the return from the box
+        if (showingRead_ || reading_ || leftForOwnMessage_) {
+            showingRead_ = false;
+            leftForOwnMessage_ = false;
         } else {
             FormActivate();
         }
@@ -81,6 +91,7 @@ void TfrmFirmware::FormHide() {
     calls_->cancel();
     reading_ = false;
     leftForOwnMessage_ = false;
+    showingRead_ = false;
 }
 
 void TfrmFirmware::FormActivate() {

@@ -12,8 +12,8 @@ namespace kav {
 class AppContext;
 struct FirmwareFacts;
 
-// "Firmware Version": who the connected radio is. It asks again every time it becomes the
-// active window, so the facts are always fresh.
+// "Firmware Version": who the connected radio is. It asks at every showing and again every time
+// it becomes the active window, so the facts are always fresh.
 class TfrmFirmware : public KavDialog {
     Q_OBJECT
 
@@ -25,6 +25,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void FormShow() override;
     void FormHide() override;
 
 private:
@@ -39,6 +40,7 @@ private:
     QLabel* lblFirmwareInfo_ = nullptr;
     bool reading_ = false;           // a read, or its message box, is under way
     bool leftForOwnMessage_ = false; // the window lost the focus to its own message box
+    bool showingRead_ = false;       // the showing has read; its activation need not
     int readCount_ = 0;
 };
 

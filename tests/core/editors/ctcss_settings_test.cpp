@@ -285,6 +285,25 @@ TEST(CtcssSettingsTest, EditableSilentChannelsFollowTheEnablingRules) {
               (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 35, 41, 42, 43, 44, 45, 46, 47, 48}));
 }
 
+// Select All ticks only what can be changed; Deselect All clears every tick while CTCSS is on,
+// the ones the duplex and 5/35 rules lock too; with CTCSS off neither changes anything.
+TEST(CtcssSettingsTest, SelectAllTicksTheEditableBoxesAndDeselectAllClearsEvery) {
+    ChannelFlags shown{};
+    shown[0] = true;  // channel 1, locked without CTCSS on duplex
+    shown[34] = true; // channel 35, locked when barred
+    const auto ticked = [](const ChannelFlags& flags) {
+        return static_cast<int>(std::count(flags.begin(), flags.end(), true));
+    };
+    const ChannelFlags selected = selectAllSilentChannels(shown, true, true, false, true);
+    EXPECT_TRUE(selected[0]);
+    EXPECT_FALSE(selected[1]);
+    EXPECT_TRUE(selected[34]);
+    EXPECT_EQ(ticked(selected), 80 - 17 + 2); // 1-8, 35 and 41-48 locked; 1 and 35 kept
+    EXPECT_EQ(ticked(selectAllSilentChannels(selected, false, true, false, true)), 0);
+    EXPECT_EQ(selectAllSilentChannels(shown, false, false, true, false), shown);
+    EXPECT_EQ(selectAllSilentChannels(shown, true, false, true, false), shown);
+}
+
 // The report reads the tones in the numbering the editor stored them in.
 TEST(CtcssSettingsTest, TheReportShowsTheStoredTones) {
     struct Case {

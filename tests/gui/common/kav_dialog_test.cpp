@@ -1,8 +1,10 @@
+#include "gui/common/HelpPanel.h"
 #include "gui/common/KavDialog.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -65,6 +67,52 @@ TEST(KavDialogTest, LoadsOnEveryShowPlacedOverItsOwnerAndKeepsTheFocusTheLoadSet
         EXPECT_EQ(dialog.hides, showing);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
+}
+
+// A window whose load picks no focus and whose help box shows the text of the field entered.
+class HelpedDialog : public KavDialog {
+public:
+    HelpedDialog() {
+        setObjectName("helpedDialog");
+        auto* layout = new QVBoxLayout(this);
+        hidden->setVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{hidden, first, second, memo}) {
+            layout->addWidget(w);
+        }
+        hidden->setObjectName("edtHidden");
+        first->setObjectName("edtFirst");
+        second->setObjectName("edtSecond");
+        HelpPanel::attach(*this, *memo, kTexts);
+    }
+    static constexpr HelpText kTexts[] = {{"edtSecond", "Text of the second", kOnFocus}};
+    QLineEdit* hidden = new QLineEdit(this);
+    QLineEdit* first = new QLineEdit(this);
+    QLineEdit* second = new QLineEdit(this);
+    QPlainTextEdit* memo = new QPlainTextEdit(this);
+};
+
+// A reopened window puts the focus on its first field, not the one used last (a digit typed at
+// once went into another field and on to the radio), and shows no help left from before.
+TEST(KavDialogTest, EveryShowingFocusesTheFirstFieldAndClearsTheHelp) {
+    HelpedDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.focusWidget(), dialog.first);
+    dialog.second->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.memo->toPlainText(), "Text of the second");
+    dialog.hide();
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.focusWidget(), dialog.first);
+    EXPECT_EQ(dialog.memo->toPlainText(), "");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_EQ(dialog.first->text(), "7");
+    EXPECT_EQ(dialog.second->text(), "");
 }
 
 TEST(KavDialogTest, FootCarriesTheWindowsNamesAndEnterHandling) {

@@ -1,8 +1,10 @@
 #include "gui/editors/Ctcss.h"
 #include "tests/gui/editors/EditorHarness.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -53,8 +55,46 @@ TEST(TfrmCtcssTest, ShowsTheLoadedSetUpUnderItsNames) {
 
     h.find<QComboBox>("cmbTxCtcss").setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(h.find<QPlainTextEdit>("memoHelpText").toPlainText(),
-              "Set the CTCSS tone to use for CB channels");
+    auto& memo = h.find<QPlainTextEdit>("memoHelpText");
+    EXPECT_EQ(memo.toPlainText(), "Set the CTCSS tone to use for CB channels");
+    // The foot is a panel of its own; pointing at it clears the help as the other areas do.
+    auto& panel = h.find<QWidget>("Panel1");
+    EXPECT_TRUE(panel.isAncestorOf(&memo));
+    EXPECT_TRUE(panel.isAncestorOf(&h.find<QPushButton>("OKBtn")));
+    EXPECT_TRUE(panel.isAncestorOf(&h.find<QPushButton>("CancelBtn")));
+    QPointF bare(-1, -1); // a point of the panel's own, between its controls
+    for (int y = 0; y < panel.height() && bare.x() < 0; ++y) {
+        for (int x = panel.width() - 1; x >= 0 && bare.x() < 0; --x) {
+            if (panel.childAt(x, y) == nullptr) {
+                bare = QPointF(x, y);
+            }
+        }
+    }
+    ASSERT_GE(bare.x(), 0);
+    QMouseEvent move(QEvent::MouseMove, bare, panel.mapToGlobal(bare), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&panel, &move);
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+// Every drop-down list opens ten rows high and scrolls, not at the screen's full height (the
+// tone list holds 150 items).
+TEST(TfrmCtcssTest, DropDownListsShowTenRows) {
+    Harness h(ctcssImage(0x21, 39));
+    h.open();
+    for (QComboBox* list : h.dialog.findChildren<QComboBox*>()) {
+        EXPECT_EQ(list->maxVisibleItems(), 10) << list->objectName().toStdString();
+    }
+    auto& tones = h.find<QComboBox>("cmbTxCtcss");
+    ASSERT_GT(tones.count(), 100);
+    tones.showPopup();
+    QApplication::processEvents();
+    QWidget* popup = tones.view()->window();
+    const int row = tones.view()->sizeHintForRow(0);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_LE(popup->height(), 11 * row + 20);
+    EXPECT_GE(popup->height(), 10 * row);
+    tones.hidePopup();
 }
 
 TEST(TfrmCtcssTest, OkStoresWhatWasChangedAndCancelNothing) {
@@ -79,7 +119,8 @@ TEST(TfrmCtcssTest, OkStoresWhatWasChangedAndCancelNothing) {
 }
 
 // Boxes that cannot be changed (no CTCSS on the duplex channels; 5 and 35 barred) keep their
-// state through Select All and Deselect All, and are stored as they show.
+// state through Select All and are stored as they show; Deselect All clears them too, since a
+// tick there could otherwise never be taken off.
 TEST(TfrmCtcssTest, SelectAllChangesOnlyTheBoxesThatCanBeChanged) {
     EEPROM image = ctcssImage(0x07, 0); // on, 5 and 35 barred, no CTCSS on duplex channels
     const int silent = qm2200(kVarSilentMem);
@@ -105,6 +146,15 @@ TEST(TfrmCtcssTest, SelectAllChangesOnlyTheBoxesThatCanBeChanged) {
                                                {silent + 7, 0xFF},
                                                {silent + 8, 0xFF},
                                                {silent + 9, 0xFF}}));
+
+    h.open();
+    KAV_CLICK(h.dialog, "btnCtcssDeselectAll");
+    EXPECT_FALSE(h.find<QCheckBox>("chkCtcss1").isChecked());
+    EXPECT_FALSE(h.find<QCheckBox>("chkCtcss1").isEnabled());
+    KAV_CLICK(h.dialog, "OKBtn");
+    for (int a = 0; a < 10; ++a) {
+        EXPECT_EQ(h.ctx.image().getByte(silent + a), 0) << a;
+    }
 
     // With CTCSS off every box and both buttons are disabled.
     h.open();

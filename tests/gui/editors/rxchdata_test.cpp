@@ -317,6 +317,40 @@ TEST(TfrmRxChDataTest, DeleteAsksNamingBankAndChannel) {
     }
 }
 
+// In the list Enter edits the selected channel and Delete deletes it, with its question; the
+// window stays open (Enter used to press OK and close it).
+TEST(TfrmRxChDataTest, EnterEditsAndDeleteDeletesTheSelectedRow) {
+    popups::Script script;
+    ChannelWindow w(kQM2200);
+    w.ctx.image().setByte(w.ctx.models().variableAddress(kVarRxBank), 0);
+    w.putChannel(rxSlot(0, 83), 477000000, "A");
+    w.putChannel(rxSlot(0, 90), 477500000, "B");
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.grid().setFocus();
+    w.grid().selectRow(1);
+
+    bool edited = false;
+    test::whenModal<TfrmRxChEdit>([&](TfrmRxChEdit& dialog) {
+        edited = true;
+        EXPECT_EQ(text(dialog, "editChannel"), "90");
+        test::click(dialog, "btnCancel");
+    });
+    QTest::keyClick(&w.grid(), Qt::Key_Return);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(w.window.isVisible());
+
+    script.answer(true);
+    QTest::keyClick(&w.grid(), Qt::Key_Delete);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text, "Delete bank RX-A, channel 90?");
+    ASSERT_EQ(w.rows().size(), 1u);
+    EXPECT_EQ(w.rows()[0][0], "83");
+    EXPECT_TRUE(w.window.isVisible());
+    EXPECT_EQ(w.ctx.image().getWord(w.slotAddress(rxSlot(0, 90))), 477500000 / 12500)
+        << "nothing stored before OK";
+}
+
 TEST(TfrmRxChDataTest, RejectedFrequencyKeepsDialogAndTextUntilEnterRoundsIt) {
     struct Case {
         const char* typed;

@@ -50,6 +50,31 @@ TEST(TfrmSquelchTest, OkStoresWhatWasChangedAndCancelNothing) {
                                                {qm2200(kVarSqlMinOpen), 12}}));
 }
 
+// A number the field cannot hold is refused as it is typed: 300 in the debounce (at most
+// 255 ms) stops at 30, and OK stores what was shown, not a silently cut-down 255.
+TEST(TfrmSquelchTest, TypingRefusesNumbersOutsideTheRange) {
+    Harness h;
+    h.open();
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"editMuteDebounce", "300", "30"},
+                          Case{"editMuteOpen", "2551", "255"}, Case{"editMuteOpen", "2550", "2550"},
+                          Case{"editSqlLevel", "12", "1"}, Case{"editMuteDebounce", "2x5", "25"}}) {
+        QLineEdit& edit = h.find<QLineEdit>(c.edit);
+        edit.selectAll();
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text(), c.shown) << c.edit << " " << c.typed;
+    }
+    QLineEdit& debounce = h.find<QLineEdit>("editMuteDebounce");
+    debounce.selectAll();
+    QTest::keyClicks(&debounce, "300");
+    KAV_CLICK(h.dialog, "btnOK");
+    EXPECT_EQ(h.ctx.image().getByte(qm2200(kVarSqlOpenDebounce)), 30);
+}
+
 TEST(TfrmSquelchTest, Qm3100BuildHidesTheLevelAndLeavesIt) {
     EEPROM image = test::oddImage(0x3100, 4);
     Harness h({0x3100, 4, 0}, 0x3100, image);

@@ -95,6 +95,27 @@ TEST_F(EepromEditorTest, LabelsAndDataOfTheCurrentModel) {
     EXPECT_EQ(grid().item(0, 2)->text(), "");
 }
 
+// Every base and size shows its values whole, binary's eight and sixteen digits too.
+TEST_F(EepromEditorTest, DataColumnsFitTheBaseShown) {
+    ctx.image().setWord(16, 0x2525);
+    editor.reject();
+    editor.show();
+    for (const char* size : {"rgDataSize_0", "rgDataSize_1"}) {
+        for (const char* base : {"rgBase_0", "rgBase_1", "rgBase_2"}) {
+            test::click(editor, size);
+            test::click(editor, base);
+            QApplication::processEvents();
+            for (int c = 3; c < grid().columnCount(); ++c) {
+                const QString text = grid().item(8, c)->text();
+                EXPECT_GE(grid().columnWidth(c), grid().fontMetrics().horizontalAdvance(text) + 8)
+                    << size << " " << base << " " << text.toStdString();
+            }
+        }
+    }
+    test::click(editor, "rgBase_0");
+    EXPECT_EQ(grid().item(8, 3)->text(), "0010010100100101");
+}
+
 TEST_F(EepromEditorTest, ACellThatIsNotANumberIsRefusedAndKeepsItsValue) {
     grid().item(8, 4)->setText("300"); // address 17, 8-bit decimal
     test::click(editor, "rgBase_2");   // Hex
@@ -172,6 +193,36 @@ TEST_F(EepromEditorTest, AReadThatFailsKeepsWhatItReadAndSaysSo) {
     EXPECT_EQ(editor.workingCopy().getByte(64), 0x11);
     ASSERT_FALSE(script.shown.empty());
     EXPECT_EQ(script.shown.back().text, "Radio Response Timeout.");
+}
+
+// OK after a failed Read All asks before the part-read copy replaces the image; No (the
+// default) keeps the image as it was, Yes takes the copy.
+TEST_F(EepromEditorTest, OkAfterAFailedReadAllAsksFirst) {
+    VirtualRadioFaults faults;
+    faults.replyLimit = 5;
+    radio.setFaults(faults);
+    closeProgressWhenEnded();
+    test::click(editor, "btnReadAll");
+    ASSERT_TRUE(memoEnds("Reading radio EEPROM...Fail"));
+    const EEPROM before = ctx.image();
+    script.shown.clear();
+    test::click(editor, "btnOK"); // no answer scripted: the default, No
+    ASSERT_EQ(script.shown.size(), 1U);
+    EXPECT_EQ(script.shown[0].text, kPartialReadQuestion);
+    EXPECT_EQ(script.shown[0].kind, popups::Kind::Question);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(std::equal(before.bytes(), before.bytes() + 2048, ctx.image().bytes()));
+
+    script.answer(true);
+    test::click(editor, "btnOK");
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(ctx.image().getByte(63), state().eeprom().getByte(63));
+
+    // A new showing has read nothing yet: OK asks nothing.
+    editor.show();
+    script.shown.clear();
+    test::click(editor, "btnOK");
+    EXPECT_TRUE(script.shown.empty());
 }
 
 TEST_F(EepromEditorTest, CancelStopsTheTransferWithoutOk) {

@@ -11,7 +11,10 @@
 #include <QElapsedTimer>
 #include <QLineSeries>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTimer>
+#include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace kav {
@@ -102,6 +105,26 @@ TEST_F(PanelTest, CommandsReachTheRadio) {
     ASSERT_EQ(packet.size(), 2U);
     EXPECT_EQ(packet[0] & kKavIICommandMask, code(KavIICommand::SetPtt));
     EXPECT_EQ(packet[1], 0x01);
+}
+
+// Showing the panel sends no volume (it used to mute the radio at every first showing); moving
+// the slider does.
+TEST_F(PanelTest, OnlyMovingTheVolumeSliderSetsTheVolume) {
+    panel.hide();
+    radio.update([](CommandResponder& r) { r.state().volume = 12; });
+    TfrmEngineering fresh{ctx};
+    fresh.show();
+    ASSERT_TRUE(waitFor([&] { return !fresh.radioBusy(); }, 8000));
+    panel.show();
+    settle();
+    EXPECT_EQ(state().state().volume, 12);
+    for (const auto& request : radio.requests()) {
+        EXPECT_NE(request[0] & kKavIICommandMask, code(KavIICommand::SetVolume));
+    }
+    test::control<QSlider>(panel, "tbVolume").setValue(25);
+    settle();
+    EXPECT_EQ(state().state().volume, 6);
+    fresh.hide();
 }
 
 // Each typed value outside what its command carries is refused with a reason; nothing is sent.
@@ -214,6 +237,28 @@ TEST_F(PanelTest, AudioSamplesFeedTheChart) {
     EXPECT_EQ(third, QPointF(2, 250));
     EXPECT_TRUE(memo().startsWith("Read audio samples...\nSamples:\n0:-300 1:0 2:250 3:1000 "));
     EXPECT_TRUE(memo().endsWith("\nOK"));
+}
+
+// The axes tick at whole sample numbers and values (0..125 used to be labelled 31.3, 62.5).
+TEST(SamplesChartTest, AxesTickAtWholeNumbers) {
+    TfrmSamplesChart chart;
+    std::vector<std::int16_t> samples(126);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(i * 37 % 1001) - 500;
+    }
+    chart.setSamples(samples);
+    const auto axes = chart.series().attachedAxes();
+    ASSERT_EQ(axes.size(), 2);
+    for (QAbstractAxis* a : axes) {
+        auto* axis = qobject_cast<QValueAxis*>(a);
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->labelFormat(), "%d");
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_EQ(axis->tickAnchor(), 0.0);
+        EXPECT_GE(axis->tickInterval(), 1.0);
+        EXPECT_EQ(axis->tickInterval(), std::floor(axis->tickInterval()));
+        EXPECT_LE((axis->max() - axis->min()) / axis->tickInterval(), 10.0);
+    }
 }
 
 // A radio that stops answering: a command waits on the worker, the panel's event loop runs

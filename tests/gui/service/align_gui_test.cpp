@@ -156,12 +156,21 @@ TEST_F(AlignGuiTest, OpensOnlineWithTheRadiosCalibrationAndChannel) {
     EXPECT_EQ(radio.snapshot().state().rfLevel, 0); // Close leaves high power
 }
 
-// A QM2200 from firmware 3 on has the volume group; reopening the window after the slider
-// moved turns the radio's volume back to 0.
-TEST_F(AlignGuiTest, VolumeFromFirmwareThreeAndBackToZeroOnReopening) {
+// A QM2200 from firmware 3 on has the volume group. Only moving the slider sets the radio's
+// volume: no opening sends one (a first opening used to mute the radio), hidden group or not.
+TEST_F(AlignGuiTest, VolumeFromFirmwareThreeAndOnlyWhenTheSliderMoves) {
+    radio.update([](CommandResponder& r) { r.state().volume = 12; });
+    align([&](TformAlign& w) {
+        EXPECT_FALSE(test::control<QWidget>(w, "gbSetVolume").isVisibleTo(&w)); // firmware 2
+        w.close();
+    });
+    EXPECT_EQ(requestsOf(KavIICommand::SetVolume), 0);
+    EXPECT_EQ(radio.snapshot().state().volume, 12);
+
     radio.update([](CommandResponder& r) { r.state().firmwareMajor = 3; });
     align([&](TformAlign& w) {
         EXPECT_TRUE(test::control<QWidget>(w, "gbSetVolume").isVisible());
+        EXPECT_EQ(requestsOf(KavIICommand::SetVolume), 0);
         auto& slider = test::control<QSlider>(w, "tbVolume");
         EXPECT_EQ(slider.value(), 31);
         slider.setValue(21);
@@ -172,8 +181,36 @@ TEST_F(AlignGuiTest, VolumeFromFirmwareThreeAndBackToZeroOnReopening) {
         w.close();
     });
     align([&](TformAlign& w) {
-        EXPECT_EQ(radio.snapshot().state().volume, 0);
+        EXPECT_EQ(requestsOf(KavIICommand::SetVolume), 1) << "reopening sends nothing";
         EXPECT_EQ(text(w, "edtVolume"), "0");
+        w.close();
+    });
+}
+
+// Readings on show belong to the radio while it is polled: they go when polling stops and
+// a new opening starts without them.
+TEST_F(AlignGuiTest, ReadingsGoWhenPollingStopsAndAtOpening) {
+    align([&](TformAlign& w) {
+        auto& adPolling = test::control<QCheckBox>(w, "chk_rssipolling2");
+        adPolling.setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !text(w, "editRSSI").isEmpty(); }, 3000));
+        adPolling.setChecked(false);
+        EXPECT_EQ(text(w, "editRSSI"), "");
+        EXPECT_EQ(text(w, "editNoisevolts"), "");
+        auto& freqPolling = test::control<QCheckBox>(w, "chkRxFreqError");
+        freqPolling.setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !text(w, "editFreqError").isEmpty(); }, 3000));
+        freqPolling.setChecked(false);
+        EXPECT_EQ(text(w, "editFreqError"), "");
+        freqPolling.setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !text(w, "editFreqError").isEmpty(); }, 3000));
+        settle(w);
+        w.close();
+    });
+    align([&](TformAlign& w) {
+        EXPECT_EQ(text(w, "editFreqError"), "");
+        EXPECT_EQ(text(w, "editRSSI"), "");
+        EXPECT_EQ(test::control<QLabel>(w, "panelTxRx").text(), "RECEIVE");
         w.close();
     });
 }
@@ -191,10 +228,11 @@ TEST_F(AlignGuiTest, SilentRadioOpensOfflineOrNotAtAll) {
         EXPECT_TRUE(w.offline());
         EXPECT_TRUE(test::control<QLabel>(w, "lblOffline").isVisible());
         EXPECT_EQ(text(w, "editChannel"), "01");
-        // Offline the squelch button toggles BUSY by itself and writes go nowhere.
-        press(w, "btnSquelch");
-        EXPECT_TRUE(test::control<QLabel>(w, "lblSQL").isVisible());
-        press(w, "btnSquelch");
+        // Offline the window says so where it would show transmit and receive; nothing is
+        // keyed and no squelch opened, so neither TRANSMIT nor BUSY can show.
+        EXPECT_EQ(test::control<QLabel>(w, "panelTxRx").text(), "OFFLINE");
+        EXPECT_FALSE(test::control<QWidget>(w, "btnPTT").isEnabled());
+        EXPECT_FALSE(test::control<QWidget>(w, "btnSquelch").isEnabled());
         EXPECT_FALSE(test::control<QLabel>(w, "lblSQL").isVisible());
         step(w, "udPLL_Freq", true);
         EXPECT_EQ(memo(w), "");
