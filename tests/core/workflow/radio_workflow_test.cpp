@@ -556,7 +556,10 @@ TEST_F(RadioWorkflowTest, DestroyingTheContextWaitsForTheWorker) {
 class StartUp : public RadioWorkflowTest {
 protected:
     void start(const std::string& defaultFile) {
-        ctx = std::make_unique<AppContext>(BuildConfig::delivered(), 0);
+        // COM1 is this test's own virtual radio, never a port of the machine another test
+        // may hold.
+        ctx = std::make_unique<AppContext>(BuildConfig::delivered(), 0,
+                                           PortEnvironment{dir.string()});
         ctx->setDefaultFileName(defaultFile);
         startUp(*ctx, ui);
     }
