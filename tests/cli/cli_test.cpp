@@ -171,6 +171,15 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -662,6 +671,42 @@ TEST_F(CliTest, DoctorExitsZeroOnlyForAUsablePort) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(contains(missing.out, "/dev/kav-no-such-tty does not exist")) << missing.out;
     EXPECT_EQ(runCli({"doctor", "--port", "ttyS0"}).status, 2);
+}
+
+TEST_F(CliTest, FleetNamesBadListRowsBeforeTouchingAnyRadio) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    writeText(path("list.csv"), "ident,name\n12345,VAN\n1234,CAR\n12345,BUS\n");
+    const CliRun run =
+        runCli({"fleet", "--ports", port(), "--list", path("list.csv"), path("master.mem")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "list.csv:3: the ident \"1234\" is not 5 digits")) << run.err;
+    EXPECT_TRUE(contains(run.err, "list.csv:4: the ident 12345 is already given on line 2"))
+        << run.err;
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(CliTest, FleetProgramsARadioOnEachPortAndLogsThem) {
+    VirtualRadio second;
+    const Bytes secondImage = test::patternImage(0x2200, 5);
+    second.update([&](CommandResponder& r) { r.eeprom().writeBlock(0, secondImage.data(), 2048); });
+    ASSERT_TRUE(second.start());
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    writeText(path("list.csv"), "ident,name\n11111,VAN\n22222,CAR\n");
+    const CliRun run = runCli({"fleet", "--ports", port() + "," + second.slavePath(), "--list",
+                               path("list.csv"), "--log", path("run.csv"), path("master.mem")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "2 radios: 2 verified, 0 failed, 0 refused")) << run.out;
+    EXPECT_TRUE(contains(run.err, port() + ": Writing")) << run.err; // plain lines off a terminal
+    const std::string log = readText(path("run.csv"));
+    EXPECT_TRUE(contains(log, "time,port,product_id,radio_id,ident,name,result,cause,backup\n"));
+    EXPECT_TRUE(contains(log, ",11111,VAN,verified,,")) << log;
+    EXPECT_TRUE(contains(log, ",22222,CAR,verified,,")) << log;
+    EXPECT_TRUE(contains(log, (dir / "data" / "Kav" / "history").string())) << log;
+    // The first radio keeps its own alignment.
+    const Bytes held = radioBytes();
+    const Bytes own = test::patternImage(0x2200, 3);
+    EXPECT_TRUE(std::equal(held.begin(), held.begin() + 32, own.begin()));
+    second.stop();
 }
 
 TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {
