@@ -116,7 +116,13 @@ public:
         : run_(run), setup_(run.setup_), index_(index), name_(setup_.portNames[index]),
           ctx_(setup_.build, 0, setup_.ports),
           ui_(run.abort_, [this](int percent) { transferMoved(percent); }) {
+        // The configuration's model, as loading its file would leave the program.
         ctx_.models().setModelByProductId(setup_.build.buildProductId);
+        const auto configId = static_cast<std::uint32_t>(
+            setup_.config.getWord(ctx_.models().variableAddress(kVarProductId)));
+        if (ctx_.models().acceptsProductId(configId, setup_.build.buildModelMask)) {
+            ctx_.models().setModelByProductId(configId);
+        }
     }
 
     void run() {
