@@ -53,6 +53,24 @@ QLineEdit* fileEdit(const char* name, const QString& placeholder) {
     return edit;
 }
 
+QLabel* buddyLabel(const char* caption, const char* name, QLineEdit* edit) {
+    auto* label = new QLabel(caption);
+    label->setObjectName(name);
+    label->setBuddy(edit);
+    return label;
+}
+
+// One line of the grid: what names the file (a label or a radio button), its edit, Browse.
+QPushButton* addFileRow(QGridLayout* grid, int row, QWidget* lead, QLineEdit* edit,
+                        const char* browseName) {
+    auto* browse = new QPushButton("Browse...");
+    browse->setObjectName(browseName);
+    grid->addWidget(lead, row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(browse, row, 2);
+    return browse;
+}
+
 } // namespace
 
 TfrmFleet::TfrmFleet(AppContext& context, QWidget* parent)
@@ -117,32 +135,14 @@ QWidget* TfrmFleet::buildSetup() {
     useFile_->setObjectName("UseFileRb");
     useFile_->setChecked(true);
     configEdit_ = fileEdit("ConfigEdit", "a .mem file");
-    configBrowse_ = new QPushButton("Browse...");
-    configBrowse_->setObjectName("ConfigBrowseBtn");
-    grid->addWidget(useImage_, 0, 0, 1, 3);
-    grid->addWidget(useFile_, 1, 0);
-    grid->addWidget(configEdit_, 1, 1);
-    grid->addWidget(configBrowse_, 1, 2);
-
-    auto* listLabel = new QLabel("Customer &list:");
-    listLabel->setObjectName("ListLbl");
     listEdit_ = fileEdit("ListEdit", "optional: ident,name[,radio_id] CSV");
-    listLabel->setBuddy(listEdit_);
-    auto* listBrowse = new QPushButton("Browse...");
-    listBrowse->setObjectName("ListBrowseBtn");
-    grid->addWidget(listLabel, 2, 0);
-    grid->addWidget(listEdit_, 2, 1);
-    grid->addWidget(listBrowse, 2, 2);
-
-    auto* logLabel = new QLabel("Lo&g file:");
-    logLabel->setObjectName("LogLbl");
     logEdit_ = fileEdit("LogEdit", "optional: one CSV row per radio");
-    logLabel->setBuddy(logEdit_);
-    auto* logBrowse = new QPushButton("Browse...");
-    logBrowse->setObjectName("LogBrowseBtn");
-    grid->addWidget(logLabel, 3, 0);
-    grid->addWidget(logEdit_, 3, 1);
-    grid->addWidget(logBrowse, 3, 2);
+    grid->addWidget(useImage_, 0, 0, 1, 3);
+    configBrowse_ = addFileRow(grid, 1, useFile_, configEdit_, "ConfigBrowseBtn");
+    auto* listBrowse = addFileRow(grid, 2, buddyLabel("Customer &list:", "ListLbl", listEdit_),
+                                  listEdit_, "ListBrowseBtn");
+    auto* logBrowse =
+        addFileRow(grid, 3, buddyLabel("Lo&g file:", "LogLbl", logEdit_), logEdit_, "LogBrowseBtn");
 
     continuous_ = new QCheckBox("C&ontinuous: each port waits for the next radio on its lead");
     continuous_->setObjectName("ContinuousCb");
