@@ -709,6 +709,36 @@ TEST_F(CliTest, FleetProgramsARadioOnEachPortAndLogsThem) {
     second.stop();
 }
 
+// Continuous runs end on Ctrl-C: the first press lets the radio in progress finish, a second
+// cancels it (it is still reset).
+TEST_F(CliTest, FleetCtrlCFinishesTheRadioInProgressAndASecondPressCancelsIt) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    setFaults([](VirtualRadioFaults& f) { f.replyDelayMs = 2; });
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        sim.clearRecords();
+        CliChild fleet({"fleet", "--ports", port(), "--continuous", path("master.mem")}, -1, false,
+                       environment());
+        ASSERT_TRUE(sim.waitForRequests(60, 10000)); // within the backup read
+        for (int i = 0; i < presses; ++i) {
+            ::kill(fleet.pid(), SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        const CliRun run = fleet.finish();
+        const auto codes = requestCodes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), 0x3F) << "the radio is taken out of programming mode";
+        if (presses == 1) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(contains(run.out, "1 radios: 1 verified")) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(contains(run.out, "1 radios: 0 verified, 1 failed")) << run.out;
+            EXPECT_TRUE(contains(run.err, "cancelled")) << run.err;
+        }
+    }
+}
+
 TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {
     struct Case {
         std::vector<std::string> args;

@@ -104,6 +104,13 @@ private:
             std::clamp<std::intptr_t>((address - session.first) * 100 / span, 0, 100)));
     }
 
+    void transferFinished(const TransferSession& session, std::intptr_t result) override {
+        if (const std::string text = TransferSession::resultText(session.write, result);
+            !text.empty()) {
+            messages_.push_back(session.caption() + ": " + text);
+        }
+    }
+
     const Event& abort_;
     std::function<void(int)> progress_;
     std::vector<std::string> messages_;
