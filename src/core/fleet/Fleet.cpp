@@ -240,7 +240,10 @@ private:
             ctx_.radio().setCancelEvent(&run_.stop_); // Stop ends a question at once
             const auto identity = identify();
             ctx_.radio().setCancelEvent(nullptr);
+            // Whatever becomes of it, this radio is the last one from now on: a radio refused
+            // or failed stays on the lead until it is swapped, and is not tried again.
             if (identity && (!last_ || *identity != *last_)) {
+                last_ = identity;
                 return true;
             }
         }

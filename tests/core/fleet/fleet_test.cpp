@@ -287,5 +287,20 @@ TEST_F(FleetTest, ContinuousRunsProgramEachRadioOnceAndTheNextOneSwappedIn) {
     EXPECT_EQ(radios[2].ident, "33333");
 }
 
+// A refused radio stays on its lead until it is swapped: it is not tried (and logged) again.
+TEST_F(FleetTest, ContinuousRunsTryARefusedRadioOnce) {
+    addRadios(1, 0x3100);
+    FleetSetup s = setup();
+    s.continuous = true;
+    FleetRun run(std::move(s), sink);
+    ASSERT_FALSE(run.start().has_value());
+    ASSERT_TRUE(sink.waitForRadios(1, 20000));
+    EXPECT_FALSE(sink.waitForRadios(2, 300));
+    run.stop();
+    run.wait();
+    ASSERT_EQ(run.radios().size(), 1u);
+    EXPECT_EQ(run.radios()[0].result, FleetResult::Refused);
+}
+
 } // namespace
 } // namespace kav
