@@ -739,6 +739,17 @@ TEST_F(CliTest, FleetCtrlCFinishesTheRadioInProgressAndASecondPressCancelsIt) {
     }
 }
 
+TEST_F(CliTest, FleetProgressIsALinePerPortDrawnInPlaceOnATerminal) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    const CliRun run =
+        CliChild({"fleet", "--ports", port(), path("master.mem")}, -1, true, environment())
+            .finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "\x1b[1A\r\x1b[2K" + port() + " [")) << run.err;
+    EXPECT_TRUE(contains(run.err, std::string(20, '#') + "] verified")) << run.err;
+    EXPECT_FALSE(contains(run.err, port() + ": Writing")) << run.err;
+}
+
 TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {
     struct Case {
         std::vector<std::string> args;
