@@ -132,6 +132,9 @@ private:
         const bool ended = s.radio.result != FleetResult::None &&
                            (s.stage == FleetStage::Ended || s.stage == FleetStage::Waiting);
         line += ended ? fleetResultText(s.radio.result) : fleetStageText(s.stage);
+        if (ended && s.stage == FleetStage::Waiting) {
+            line += ", waiting for the next radio";
+        }
         if (const std::string what = radioText(s.radio); !what.empty()) {
             line += "  " + what;
         }

@@ -228,8 +228,10 @@ private:
     // Continuous runs: waits, asking now and then, until a radio other than the last one
     // answers. False when the run stops first.
     bool waitForNextRadio() {
-        radio_ = freshRadio();
-        setStage(FleetStage::Waiting);
+        // The row keeps showing the last radio and its result while the port waits.
+        stage_ = FleetStage::Waiting;
+        run_.update(
+            index_, [](FleetPortState& s) { s.stage = FleetStage::Waiting; }, kFleetProgress);
         for (bool first = true;; first = false) {
             if (!first && waitAny({&run_.stop_}, setup_.probeIntervalMs) != kWaitTimeout) {
                 return false;

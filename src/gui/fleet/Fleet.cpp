@@ -388,6 +388,9 @@ void TfrmFleet::showPort(int index) {
     const bool shown = r.result != FleetResult::None &&
                        (s.stage == FleetStage::Ended || s.stage == FleetStage::Waiting);
     QString result = shown ? resultText(r) : QString(fleetStageText(s.stage));
+    if (shown && s.stage == FleetStage::Waiting) {
+        result = "Waiting for the next radio; last: " + result;
+    }
     if (continuous_->isChecked() && s.verified + s.failed > 0) {
         result += QString("  (%1 verified, %2 not)").arg(s.verified).arg(s.failed);
     }
