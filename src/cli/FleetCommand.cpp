@@ -241,6 +241,10 @@ int runFleetCommand(AppContext& ctx, const FleetRequest& request, const CliIo& i
             }
         }
         run.wait();
+        // The last notices may arrive after the check that every port ended.
+        for (const auto& [port, notice] : sink.take()) {
+            display.noticed(port, notice);
+        }
     }
     printSummary(run, io);
     return run.allVerified() ? kExitOk : kExitFailed;
