@@ -1,7 +1,7 @@
 #include "core/fleet/FleetLog.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 namespace kav {
@@ -35,7 +35,7 @@ std::optional<std::string> FleetLog::open(const std::string& path) {
     std::lock_guard lock(mutex_);
     file_ = std::fopen(path.c_str(), "a");
     if (file_ == nullptr) {
-        return "cannot write the log " + path + ": " + std::strerror(errno);
+        return "cannot write the log " + path + ": " + std::generic_category().message(errno);
     }
     if (std::ftell(file_) == 0) {
         std::fprintf(file_, "%s\n", kHeader);
