@@ -683,6 +683,12 @@ TEST_F(CliTest, FleetNamesBadListRowsBeforeTouchingAnyRadio) {
     EXPECT_TRUE(contains(run.err, "list.csv:4: the ident 12345 is already given on line 2"))
         << run.err;
     EXPECT_TRUE(sim.requests().empty());
+
+    const CliRun noLog =
+        runCli({"fleet", "--ports", port(), "--log", path("none/run.csv"), path("master.mem")});
+    EXPECT_EQ(noLog.status, 1);
+    EXPECT_TRUE(contains(noLog.err, "cannot write the log")) << noLog.err;
+    EXPECT_TRUE(sim.requests().empty());
 }
 
 TEST_F(CliTest, FleetProgramsARadioOnEachPortAndLogsThem) {
