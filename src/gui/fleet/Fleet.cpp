@@ -160,6 +160,14 @@ QWidget* TfrmFleet::buildSetup() {
     portsLayout->addWidget(ports_);
     row->addWidget(portsBox, 1);
 
+    // Each file's Browse follows its edit; the lines read top to bottom.
+    const std::array<QWidget*, 10> order{useImage_,   useFile_,   configEdit_, configBrowse_,
+                                         listEdit_,   listBrowse, logEdit_,    logBrowse,
+                                         continuous_, ports_};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
     connect(useFile_, &QRadioButton::toggled, this, [this](bool on) {
         configEdit_->setEnabled(on);
         configBrowse_->setEnabled(on);

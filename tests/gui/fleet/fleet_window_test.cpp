@@ -61,6 +61,9 @@ TEST_F(FleetWindowTest, ProgramsTheTickedPortsShowsEachRadioAndGivesThePortBack)
     TfrmFleet window(ctx);
     window.show();
     test::expectLaidOutCleanly(window);
+    // The keyboard reaches each file's Browse right after its edit.
+    EXPECT_EQ(test::control<QLineEdit>(window, "ListEdit").nextInFocusChain()->objectName(),
+              "ListBrowseBtn");
     auto& ports = test::control<QListWidget>(window, "PortsList");
     ASSERT_EQ(ports.count(), 2);
     EXPECT_EQ(ports.item(0)->checkState(), Qt::Checked);
