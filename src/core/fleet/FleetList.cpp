@@ -140,6 +140,11 @@ void findRepeats(FleetList& list) {
 } // namespace
 
 FleetList parseFleetList(std::string_view text) {
+    // Spreadsheets often save a byte-order mark in front of the header.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     FleetList list;
     std::istringstream lines{std::string(text)};
     std::string line;

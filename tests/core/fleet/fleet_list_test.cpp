@@ -40,7 +40,7 @@ TEST(FleetListTest, BadRowsAreNamedByTheirLine) {
 }
 
 TEST(FleetListTest, ReadsColumnsInAnyOrderWithQuotesAndCapitalisesNames) {
-    const FleetList list = parseFleetList("radio_id,Name,IDENT\r\n"
+    const FleetList list = parseFleetList("\xEF\xBB\xBFradio_id,Name,IDENT\r\n"
                                           ",\"car 1\",00001\r\n"
                                           "0011223344556677,\"b,c\",00002\r\n"
                                           "  , van ,00003\r\n");
