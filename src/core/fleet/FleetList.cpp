@@ -31,7 +31,7 @@ std::string trimmed(std::string_view text) {
 }
 
 // The fields of one line; a field may be quoted ("a,b"), a doubled quote stands for one.
-std::vector<std::string> splitCsv(std::string_view line) {
+std::vector<std::string> splitCsv(std::string_view line, char separator) {
     std::vector<std::string> fields(1);
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -41,7 +41,7 @@ std::vector<std::string> splitCsv(std::string_view line) {
             ++i;
         } else if (c == '"') {
             quoted = !quoted;
-        } else if (c == ',' && !quoted) {
+        } else if (c == separator && !quoted) {
             fields.emplace_back();
         } else {
             fields.back() += c;
@@ -149,11 +149,17 @@ FleetList parseFleetList(std::string_view text) {
     std::istringstream lines{std::string(text)};
     std::string line;
     std::optional<Columns> columns;
+    char separator = ',';
     for (int number = 1; std::getline(lines, line); ++number) {
         if (trimmed(line).empty()) {
             continue;
         }
-        const auto fields = splitCsv(line);
+        // Spreadsheets set to a decimal comma separate their columns with semicolons.
+        if (!columns && line.find(',') == std::string::npos &&
+            line.find(';') != std::string::npos) {
+            separator = ';';
+        }
+        const auto fields = splitCsv(line, separator);
         if (!columns) {
             columns = headerColumns(fields);
             if (!columns) {

@@ -53,6 +53,10 @@ TEST(FleetListTest, ReadsColumnsInAnyOrderWithQuotesAndCapitalisesNames) {
     EXPECT_EQ(list.rows[1].radioId, "0011223344556677");
     EXPECT_EQ(list.rows[2].name, "VAN");
     EXPECT_EQ(list.rows[2].line, 4);
+
+    const FleetList semicolons = parseFleetList("ident;name\n00001;\"a;b\"\n");
+    ASSERT_TRUE(semicolons.problems.empty()) << semicolons.problems.front().text;
+    EXPECT_EQ(semicolons.rows.at(0).name, "A;B");
 }
 
 TEST(FleetListTest, ARowWithARadioIdWaitsForThatRadioAndNoRowIsGivenTwice) {
