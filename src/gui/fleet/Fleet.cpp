@@ -232,6 +232,14 @@ void TfrmFleet::fillPorts() {
 
 bool TfrmFleet::loadConfiguration(FleetSetup& setup) {
     if (useImage_->isChecked()) {
+        // Old and new blocks mixed must not go into a fleet of radios.
+        if (ctx_.imageFromIncompleteRead()) {
+            popups::warn(this,
+                         "The current image comes from a read that did not complete. Read the "
+                         "radio again, or choose a configuration file.",
+                         kCaption);
+            return false;
+        }
         setup.config = ctx_.image();
         return true;
     }

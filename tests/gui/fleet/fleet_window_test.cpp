@@ -100,6 +100,20 @@ TEST_F(FleetWindowTest, ABadListIsRefusedWithItsLinesBeforeAnyRadioIsTouched) {
     EXPECT_TRUE(sims[1].requests().empty());
 }
 
+TEST_F(FleetWindowTest, AnImageFromAReadThatStoppedPartWayIsNotWritten) {
+    ctx.setDataSource(DataSource::Radio);
+    ctx.setImageFromIncompleteRead(true);
+    popups::Script script;
+    TfrmFleet window(ctx);
+    window.show();
+    test::click(window, "UseImageRb");
+    test::click(window, "StartBtn");
+    EXPECT_FALSE(window.running());
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_TRUE(script.shown[0].text.contains("did not complete"));
+    EXPECT_TRUE(sims[0].requests().empty());
+}
+
 TEST_F(FleetWindowTest, ClosingDuringARunCancelsTheRadiosAndClosesOnceTheyEnded) {
     VirtualRadioFaults slow;
     slow.lineRate = 9600;
