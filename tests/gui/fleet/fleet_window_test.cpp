@@ -1,5 +1,6 @@
 #include "core/sim/VirtualRadio.h"
 #include "core/workflow/AppContext.h"
+#include "gui/app/Main.h"
 #include "gui/common/Popups.h"
 #include "gui/fleet/Fleet.h"
 #include "tests/support/GuiTestSupport.h"
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -130,6 +132,20 @@ TEST_F(FleetWindowTest, ClosingDuringARunCancelsTheRadiosAndClosesOnceTheyEnded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
     EXPECT_FALSE(window.running());
     EXPECT_GT(sims[0].snapshot().state().resets, 0);
+}
+
+TEST(FleetMenuTest, FileProgramManyRadiosOpensTheFleetWindow) {
+    QTemporaryDir settings;
+    AppContext ctx(BuildConfig::delivered(), 0);
+    TfrmMain main(ctx,
+                  SettingsStore(settings.filePath("user.conf"), settings.filePath("kavprog.ini")));
+    main.show();
+    bool opened = false;
+    test::onModalOpenedBy(main, "mnuFleet", [&](QDialog& dialog) {
+        opened = qobject_cast<TfrmFleet*>(&dialog) != nullptr;
+        dialog.close();
+    });
+    EXPECT_TRUE(opened);
 }
 
 } // namespace
