@@ -3,7 +3,7 @@
 // reply x 10 bits / 9600, with no gap between them. Also the CPU the process uses while the
 // port sits open and idle.
 //   build/bench/transfer_bench [idle seconds]
-#include "core/link/Kaviiprotocol.h"
+#include "WireTime.h"
 #include "core/sim/VirtualRadio.h"
 #include "core/workflow/AppContext.h"
 #include "core/workflow/PortOpening.h"
@@ -56,24 +56,6 @@ private:
     std::deque<std::function<void()>> steps_;
 };
 
-int frameBytes(const std::vector<std::uint8_t>& payload) {
-    std::uint8_t frame[kav::kKavIIMaxFrame];
-    return kav::buildKavIIFrame(payload.data(), static_cast<int>(payload.size()), frame);
-}
-
-// The wire time of every request the radio saw and of its reply, replayed on a copy of the
-// radio as it was before the command.
-double wireTimeMs(kav::CommandResponder before,
-                  const std::vector<std::vector<std::uint8_t>>& requests) {
-    double ms = 0;
-    for (const auto& request : requests) {
-        const auto reply = before.respond(request);
-        const int bytes = frameBytes(request) + (reply.empty() ? 0 : frameBytes(reply));
-        ms += bytes * 10.0 * 1000.0 / kBaud;
-    }
-    return ms;
-}
-
 template <typename Command>
 void timeCommand(const char* name, kav::VirtualRadio& sim, kav::AppContext& ctx, BenchUi& ui,
                  Command command) {
@@ -84,7 +66,7 @@ void timeCommand(const char* name, kav::VirtualRadio& sim, kav::AppContext& ctx,
     ctx.waitForTransfer();
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ui.drain();
-    const double wire = wireTimeMs(before, sim.requests());
+    const double wire = kav::bench::wireTimeMs(before, sim.requests(), kBaud);
     std::printf("%-11s %s  %8.0f ms  wire time %8.0f ms  ratio %.3f (goal <= 1.05)\n", name,
                 started ? "ok    " : "FAILED", elapsed, wire, elapsed / wire);
 }

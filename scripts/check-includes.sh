@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes from a higher floor, and prints the offending lines.
 # Floors, lowest first: src/core; src/cli and src/gui/common over it; the window folders
-# (src/gui/editors, service, engineering, report) over common, none of them seeing another;
+# (src/gui/editors, service, engineering, report, fleet) over common, none of them seeing another;
 # src/gui/app on top, the only place that names windows. Every project include is rooted at src.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/FleetCommand.h"
 #include "core/link/Com_port.h"
 #include "core/link/PortList.h"
 #include "core/workflow/AppContext.h"
@@ -40,6 +41,10 @@ struct Arguments {
     bool verify = false;
     bool help = false;
     std::vector<std::string> files;
+    std::string ports;
+    std::string list;
+    std::string log;
+    bool continuous = false;
 };
 
 enum OptionBit : unsigned {
@@ -52,6 +57,10 @@ enum OptionBit : unsigned {
     kOptKeepCalibration = 1u << 6,
     kOptWithCalibration = 1u << 7,
     kOptVerify = 1u << 8,
+    kOptPorts = 1u << 9,
+    kOptList = 1u << 10,
+    kOptLog = 1u << 11,
+    kOptContinuous = 1u << 12,
 };
 
 // An option sets either a text (it takes a value) or a flag of Arguments.
@@ -63,7 +72,7 @@ struct OptionSpec {
     bool Arguments::*flag;
 };
 
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<OptionSpec, 13> kOptions{{
     {"--port", "-p", kOptPort, &Arguments::port, nullptr},
     {"--output", "-o", kOptOutput, &Arguments::output, nullptr},
     {"--yes", "-y", kOptYes, nullptr, &Arguments::yes},
@@ -73,6 +82,10 @@ constexpr std::array<OptionSpec, 9> kOptions{{
     {"--keep-calibration", "", kOptKeepCalibration, nullptr, &Arguments::keepCalibration},
     {"--with-calibration", "", kOptWithCalibration, nullptr, &Arguments::withCalibration},
     {"--verify", "", kOptVerify, nullptr, &Arguments::verify},
+    {"--ports", "", kOptPorts, &Arguments::ports, nullptr},
+    {"--list", "", kOptList, &Arguments::list, nullptr},
+    {"--log", "", kOptLog, &Arguments::log, nullptr},
+    {"--continuous", "", kOptContinuous, nullptr, &Arguments::continuous},
 }};
 
 using Handler = int (*)(const Arguments&, const CliIo&);
@@ -95,8 +108,9 @@ int runRead(const Arguments& args, const CliIo& io);
 int runWrite(const Arguments& args, const CliIo& io);
 int runReport(const Arguments& args, const CliIo& io);
 int runDiff(const Arguments& args, const CliIo& io);
+int runFleet(const Arguments& args, const CliIo& io);
 
-constexpr std::array<Command, 8> kCommands{{
+constexpr std::array<Command, 9> kCommands{{
     {"ports", "ports",
      "Lists the COM numbers that exist, each with its device and, for USB adapters, the\n"
      "product name.",
@@ -139,6 +153,28 @@ constexpr std::array<Command, 8> kCommands{{
      "Lists every byte that differs between two .mem files under its variable's name.\n"
      "Exit 0 when they are identical, 1 when they differ, 2 when a file cannot be read.",
      0, 0, 2, runDiff},
+    {"fleet", "fleet --ports P1,P2,... [--list FILE.csv] [--log LOG.csv] [--continuous] CONFIG",
+     "Programs the configuration CONFIG (.mem) into one radio on each port, all ports at\n"
+     "once. Each radio is checked as \"write\" checks it (a radio of another model is refused\n"
+     "on its port; the others go on), read in full (the copy is kept in the read history),\n"
+     "written with its own calibration (addresses 0-31; CONFIG's never is), read back,\n"
+     "compared and reset.\n"
+     "  --ports P1,P2,...  the ports, COMn or device paths, separated by commas\n"
+     "  --list FILE.csv    the selcall ident and name of each radio: a header \"ident,name\"\n"
+     "                     (optionally a radio_id column), then one row per radio: 5 digits,\n"
+     "                     up to 5 characters. A row with a radio ID (16 hex digits) goes to\n"
+     "                     that radio only, the others in file order; an ident is never given\n"
+     "                     twice. Bad rows are named before any radio is touched. Radios left\n"
+     "                     without an ident are not written. Without a list each radio keeps\n"
+     "                     its own ident and name\n"
+     "  --log LOG.csv      appends one row per radio as it ends: time, port, product ID, radio\n"
+     "                     ID, ident, name, result (verified, failed, refused), cause, backup\n"
+     "  --continuous       a port that finished waits for the next radio on its lead (one\n"
+     "                     whose calibration or radio ID differs from the last one)\n"
+     "Ctrl-C: no further radio starts and the radios in progress are finished; a second\n"
+     "Ctrl-C cancels them too (they are still reset). Exit 0 only when every radio was\n"
+     "verified.",
+     kOptPorts | kOptList | kOptLog | kOptContinuous, kOptPorts, 1, runFleet},
 }};
 
 constexpr std::string_view kProgramHelp =
@@ -587,6 +623,16 @@ int runDiff(const Arguments& args, const CliIo& io) {
         std::fprintf(io.out, "%s\n", line.c_str());
     }
     return groups.empty() ? kExitOk : kExitFailed;
+}
+
+int runFleet(const Arguments& args, const CliIo& io) {
+    TerminalUi ui(io.terminal);
+    auto ctx = freshContext();
+    if (const Outcome loaded = loadFileArgument(*ctx, ui, args.files.front(), io);
+        loaded != Outcome::Done) {
+        return exitStatusOf(loaded);
+    }
+    return runFleetCommand(*ctx, {args.ports, args.list, args.log, args.continuous}, io);
 }
 
 int dispatch(const Command& c, const std::vector<std::string>& words, CliIo io) {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/link/Event.h"
-#include "core/workflow/WorkflowUi.h"
+#include "core/workflow/HandOverUi.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace kav {
@@ -27,7 +25,7 @@ struct TerminalIo {
 
 // The workflows' person on a terminal: messages as "caption: text" on standard error,
 // questions as a y/N prompt, transfers as a progress bar (or a line per 10 %).
-class TerminalUi : public WorkflowUi, private MessageSink {
+class TerminalUi : public HandOverUi {
 public:
     explicit TerminalUi(const TerminalIo& io);
     ~TerminalUi() override;
@@ -47,37 +45,22 @@ public:
     void capabilitiesChanged() override {}
     void explainFailure(const std::string& why) override;
     void portOpenFailed(const std::string& message, const std::string& reason) override;
-    void runTransfer(TransferSession& session) override;
-    MessageSink& progressSink() override { return *this; }
-    void onUiThread(std::function<void()> step) override;
 
     // Runs the steps the worker handed over, in order. Call after the worker was joined; until
     // then Ctrl-C keeps cancelling the transfer instead of ending the program.
     void runHandedSteps();
 
-    // The result of the last transfer; -1 when none finished.
-    std::intptr_t transferResult() const { return transferResult_; }
-
 private:
-    struct Notice {
-        std::intptr_t wParam;
-        std::intptr_t lParam;
-    };
-
-    void post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override;
-    bool takeNotice(Notice& notice);
-    void showProgress(const TransferSession& session, std::intptr_t address);
+    const Event* interruptEvent() override { return &interrupted_; }
+    void transferStarting(const TransferSession& session) override;
+    void transferProgress(const TransferSession& session, std::intptr_t address) override;
+    void transferFinished(const TransferSession& session, std::intptr_t result) override;
     bool promptYesNo(const std::string& text, const std::string& caption);
 
     TerminalIo io_;
     std::map<std::string, bool> fixedAnswers_;
-    std::intptr_t transferResult_ = -1;
     int lastTenth_ = 0;
 
-    std::mutex mutex_; // notices_ and steps_, filled by the worker
-    std::deque<Notice> notices_;
-    std::deque<std::function<void()>> steps_;
-    Event noticed_;     // set while notices_ holds notices
     Event interrupted_; // Ctrl-C during a transfer
     std::unique_ptr<InterruptScope> interrupts_;
 };

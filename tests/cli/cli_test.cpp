@@ -171,6 +171,15 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -662,6 +671,89 @@ TEST_F(CliTest, DoctorExitsZeroOnlyForAUsablePort) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(contains(missing.out, "/dev/kav-no-such-tty does not exist")) << missing.out;
     EXPECT_EQ(runCli({"doctor", "--port", "ttyS0"}).status, 2);
+}
+
+TEST_F(CliTest, FleetNamesBadListRowsBeforeTouchingAnyRadio) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    writeText(path("list.csv"), "ident,name\n12345,VAN\n1234,CAR\n12345,BUS\n");
+    const CliRun run =
+        runCli({"fleet", "--ports", port(), "--list", path("list.csv"), path("master.mem")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "list.csv:3: the ident \"1234\" is not 5 digits")) << run.err;
+    EXPECT_TRUE(contains(run.err, "list.csv:4: the ident 12345 is already given on line 2"))
+        << run.err;
+    EXPECT_TRUE(sim.requests().empty());
+
+    const CliRun noLog =
+        runCli({"fleet", "--ports", port(), "--log", path("none/run.csv"), path("master.mem")});
+    EXPECT_EQ(noLog.status, 1);
+    EXPECT_TRUE(contains(noLog.err, "cannot write the log")) << noLog.err;
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(CliTest, FleetProgramsARadioOnEachPortAndLogsThem) {
+    VirtualRadio second;
+    const Bytes secondImage = test::patternImage(0x2200, 5);
+    second.update([&](CommandResponder& r) { r.eeprom().writeBlock(0, secondImage.data(), 2048); });
+    ASSERT_TRUE(second.start());
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    writeText(path("list.csv"), "ident,name\n11111,VAN\n22222,CAR\n");
+    const CliRun run = runCli({"fleet", "--ports", port() + "," + second.slavePath(), "--list",
+                               path("list.csv"), "--log", path("run.csv"), path("master.mem")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "2 radios: 2 verified, 0 failed, 0 refused")) << run.out;
+    EXPECT_TRUE(contains(run.err, port() + ": Writing")) << run.err; // plain lines off a terminal
+    const std::string log = readText(path("run.csv"));
+    EXPECT_TRUE(contains(log, "time,port,product_id,radio_id,ident,name,result,cause,backup\n"));
+    EXPECT_TRUE(contains(log, ",11111,VAN,verified,,")) << log;
+    EXPECT_TRUE(contains(log, ",22222,CAR,verified,,")) << log;
+    EXPECT_TRUE(contains(log, (dir / "data" / "Kav" / "history").string())) << log;
+    // The first radio keeps its own alignment.
+    const Bytes held = radioBytes();
+    const Bytes own = test::patternImage(0x2200, 3);
+    EXPECT_TRUE(std::equal(held.begin(), held.begin() + 32, own.begin()));
+    second.stop();
+}
+
+// Continuous runs end on Ctrl-C: the first press lets the radio in progress finish, a second
+// cancels it (it is still reset).
+TEST_F(CliTest, FleetCtrlCFinishesTheRadioInProgressAndASecondPressCancelsIt) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    setFaults([](VirtualRadioFaults& f) { f.replyDelayMs = 2; });
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        sim.clearRecords();
+        CliChild fleet({"fleet", "--ports", port(), "--continuous", path("master.mem")}, -1, false,
+                       environment());
+        ASSERT_TRUE(sim.waitForRequests(60, 10000)); // within the backup read
+        for (int i = 0; i < presses; ++i) {
+            ::kill(fleet.pid(), SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        const CliRun run = fleet.finish();
+        const auto codes = requestCodes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), 0x3F) << "the radio is taken out of programming mode";
+        if (presses == 1) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(contains(run.out, "1 radios: 1 verified")) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(contains(run.out, "1 radios: 0 verified, 1 failed")) << run.out;
+            EXPECT_TRUE(contains(run.err, "cancelled")) << run.err;
+        }
+    }
+}
+
+TEST_F(CliTest, FleetProgressIsALinePerPortDrawnInPlaceOnATerminal) {
+    writeBytes(path("master.mem"), test::patternImage(0x2200, 9));
+    const CliRun run =
+        CliChild({"fleet", "--ports", port(), path("master.mem")}, -1, true, environment())
+            .finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "\x1b[1A\r\x1b[2K" + port() + " [")) << run.err;
+    EXPECT_TRUE(contains(run.err, std::string(20, '#') + "] verified")) << run.err;
+    EXPECT_FALSE(contains(run.err, port() + ": Writing")) << run.err;
 }
 
 TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {

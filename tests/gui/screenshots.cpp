@@ -21,6 +21,7 @@
 #include "gui/engineering/Engineering.h"
 #include "gui/engineering/PacketMonitors.h"
 #include "gui/engineering/SamplesChart.h"
+#include "gui/fleet/Fleet.h"
 #include "gui/report/Report.h"
 #include "gui/service/Align.h"
 #include "gui/service/Engoptions.h"
@@ -205,6 +206,11 @@ int main(int argc, char** argv) {
                                                      settings.filePath("kavprog.ini")));
         window.startUp();
         save(window, dir, name);
+    }
+    {
+        kav::AppContext ctx(BuildConfig::delivered(), 0);
+        kav::TfrmFleet fleet(ctx);
+        save(fleet, dir, "fleet");
     }
     kav::TAboutBox about(BuildConfig::delivered(), 1);
     about.prepareModelsInfo();

@@ -17,6 +17,7 @@
 #include "gui/common/Radio_rw.h"
 #include "gui/engineering/ByteMonitor.h"
 #include "gui/engineering/PacketMonitors.h"
+#include "gui/fleet/Fleet.h"
 #include "gui/report/Report.h"
 #include "gui/service/Firmware.h"
 
@@ -386,6 +387,11 @@ void TfrmMain::createMenus() {
         actions_[row.name] = a;
     }
     action("mnuSetupEngArrayRdWr")->setCheckable(true);
+    QAction* fleet = new QAction("Program many radios...", this);
+    fleet->setObjectName("mnuFleet");
+    menus["mnuFile"]->insertAction(action("mnuPrint"), fleet);
+    connect(fleet, &QAction::triggered, this, [this] { TfrmFleet(ctx_, this).exec(); });
+    actions_["mnuFleet"] = fleet;
     QAction* about = menus["mnuHelp"]->addAction("About...");
     about->setObjectName("About");
     actions_["About"] = about;
