@@ -204,6 +204,11 @@ void TerminalUi::runTransfer(TransferSession& session) {
         while (takeNotice(notice)) {
             if (notice.wParam == kTransferProgress) {
                 showProgress(session, notice.lParam);
+            } else if (notice.wParam == kTransferPhase) {
+                // The backup read and the write each run their gauge from the start.
+                std::fprintf(io_.err, "%s%s\n", io_.errIsTerminal ? "\n" : "",
+                             TransferSession::phaseCaption(notice.lParam).c_str());
+                lastTenth_ = 0;
             } else if (notice.wParam == kTransferFinished) {
                 transferResult_ = notice.lParam;
                 if (io_.errIsTerminal) {

@@ -29,6 +29,17 @@ bool GuiWorkflowUi::ask(const std::string& text, const std::string& caption, Ico
                        icon == Icon::Question ? popups::Kind::Question : popups::Kind::Warning);
 }
 
+std::optional<std::size_t> GuiWorkflowUi::choose(const std::string& text,
+                                                 const std::string& caption,
+                                                 const std::vector<std::string>& answers) {
+    QStringList labels;
+    for (const std::string& answer : answers) {
+        labels.push_back(q(answer));
+    }
+    const int chosen = popups::choose(&main_, q(text), q(caption), labels);
+    return chosen < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(chosen));
+}
+
 void GuiWorkflowUi::statusChanged() {
     main_.updateStatusBar();
     main_.repaint();
@@ -92,6 +103,11 @@ void GuiWorkflowUi::transferNotice(std::uint32_t message, std::intptr_t wParam,
     }
     if (wParam == kTransferProgress) {
         progress_.setProgress(static_cast<int>(lParam));
+        return;
+    }
+    if (wParam == kTransferPhase) {
+        progress_.setWindowTitle(q(TransferSession::phaseCaption(lParam)));
+        progress_.restartGauge();
         return;
     }
     if (wParam != kTransferFinished) {

@@ -1,6 +1,9 @@
 #include "core/sim/DemoImage.h"
 #include "core/sim/VirtualRadio.h"
+#include "core/workflow/RadioWorkflow.h"
+#include "core/workflow/Transfer.h"
 #include "gui/app/Main.h"
+#include "gui/app/SignalWatch.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
 #include "tests/support/GuiTestSupport.h"
@@ -19,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kav {
 namespace {
@@ -76,26 +81,34 @@ TEST_F(GuiTransferTest, ReadRadioFillsTheImageAndTheStatusBar) {
     EXPECT_EQ(script.shown.back().text, "All current edit data will be lost.");
 }
 
-TEST_F(GuiTransferTest, ClosingTheDialogLetsTheReadRunOnAndBlocksNewCommands) {
+// While the transfer runs other commands are refused; the progress dialog's close box
+// cancels as Esc does: the write stops, the radio is reset and the person is told that it
+// holds a partial write.
+TEST_F(GuiTransferTest, ClosingTheDialogCancelsTheWriteAndSaysItIsPartial) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
     VirtualRadioFaults slow;
     slow.lineRate = 9600; // about five seconds for the whole radio
     radio.setFaults(slow);
-    script.answer(true);
-    // Close the dialog with its close box (not Cancel) once the transfer is under way.
-    QTimer::singleShot(300, window.get(), [this] { window->progressDialog().close(); });
-    KAV_CLICK(*window, "btnReadRadio");
-    ASSERT_TRUE(ctx.transferRunning());
-    const std::size_t popupsBefore = script.shown.size();
-    test::click(*window, "btnReadFile"); // refused while the worker runs
-    test::click(*window, "btnReadRadio");
-    EXPECT_EQ(script.shown.size(), popupsBefore);
-    EXPECT_TRUE(window->statusBar()->currentMessage().contains("still running"))
-        << "a refused command says why";
+    std::size_t popupsBefore = 0;
+    QTimer::singleShot(300, window.get(), [&] {
+        popupsBefore = script.shown.size();
+        test::click(*window, "btnReadFile"); // refused while the worker runs
+        test::click(*window, "btnReadRadio");
+        EXPECT_EQ(script.shown.size(), popupsBefore);
+        EXPECT_TRUE(window->statusBar()->currentMessage().contains("still running"))
+            << "a refused command says why";
+        window->progressDialog().close(); // the close box
+    });
+    const auto start = std::chrono::steady_clock::now();
+    KAV_CLICK(*window, "btnWriteRadio");
     settle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(ctx.transferRunning());
-    EXPECT_EQ(window->statusPanel(3), "Current (or modified) radio data loaded.");
-    const EEPROM expected = radio.snapshot().eeprom();
-    EXPECT_TRUE(std::equal(expected.bytes(), expected.bytes() + 2048, ctx.image().bytes()));
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    ASSERT_GT(script.shown.size(), popupsBefore);
+    EXPECT_EQ(script.shown.back().caption, kPartialWriteCaption);
+    EXPECT_TRUE(script.shown.back().text.contains(" of 128 blocks"));
 }
 
 // Esc on the progress dialog is Cancel: the read stops, the radio is reset, and nothing runs on
@@ -117,21 +130,77 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
     EXPECT_TRUE(ctx.imageFromIncompleteRead());
 }
 
-// Closing the main window during a transfer cancels it before waiting for it.
-TEST_F(GuiTransferTest, ClosingTheWindowCancelsARunningTransfer) {
+// Closing the main window during a transfer asks; "Cancel it" stops the write, the radio is
+// reset and the partial write is said before the window goes. Cancel keeps the window.
+TEST_F(GuiTransferTest, ClosingTheWindowDuringAWriteAsksAndCancelsWhenTold) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
     VirtualRadioFaults slow;
     slow.lineRate = 9600;
     radio.setFaults(slow);
-    script.answer(true);
-    QTimer::singleShot(300, window.get(), [this] { window->progressDialog().close(); });
-    KAV_CLICK(*window, "btnReadRadio");
-    ASSERT_TRUE(ctx.transferRunning());
+    bool stayed = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        script.choice(-1); // Cancel: the window stays, the write goes on
+        window->close();
+        stayed = window->isVisible() && ctx.transferRunning();
+        script.choice(1); // "Cancel it"
+        window->close();
+    });
+    window->show();
     const auto start = std::chrono::steady_clock::now();
-    window->close();
-    window.reset(); // waits for the worker
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_FALSE(ctx.transferRunning());
+    KAV_CLICK(*window, "btnWriteRadio");
+    EXPECT_TRUE(stayed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(ctx.transferRunning()) << "the window waited for the end steps";
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    EXPECT_EQ(script.shown.back().caption, kPartialWriteCaption);
+}
+
+// SIGTERM during a write: the write is cancelled, the radio reset and out of programming mode,
+// and only then does the window close.
+TEST_F(GuiTransferTest, TermSignalDuringAWriteResetsTheRadioBeforeTheWindowCloses) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
+    VirtualRadioFaults slow;
+    slow.lineRate = 9600;
+    radio.setFaults(slow);
+    SignalWatch watch;
+    QObject::connect(&watch, &SignalWatch::received, window.get(), [this] { window->endNow(); });
+    window->show();
+    bool wasInProgMode = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        wasInProgMode = radio.snapshot().state().progMode;
+        ::kill(::getpid(), SIGTERM);
+    });
+    KAV_CLICK(*window, "btnWriteRadio");
+    EXPECT_TRUE(wasInProgMode);
+    EXPECT_FALSE(ctx.transferRunning());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    EXPECT_FALSE(radio.snapshot().state().progMode);
+}
+
+// B's file written into radio A from the window: asked, A keeps its own alignment (the
+// default answer), the rest is B's.
+TEST_F(GuiTransferTest, WriteKeepsTheRadiosAlignmentWhenChosen) {
+    const EEPROM radioA = radio.snapshot().eeprom();
+    EEPROM fileB = radioA;
+    for (int a = 2; a < kCalibrationAreaBytes; ++a) { // after the product ID
+        fileB.setByte(a, radioA.getByte(a) ^ 0x5A);   // radio B's own calibration
+    }
+    fileB.setByte(kCalibrationAreaBytes + 40, radioA.getByte(kCalibrationAreaBytes + 40) ^ 1);
+    ctx.image() = fileB;
+    script.answer(true); // "Radio has not been read in this session."
+    script.choice(0);    // keep this radio's alignment
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    ASSERT_EQ(script.shown.back().caption, kCalibrationCaption);
+    const EEPROM now = radio.snapshot().eeprom();
+    for (int a = 0; a < 2048; ++a) {
+        const EEPROM& expected = a < kCalibrationAreaBytes ? radioA : fileB;
+        ASSERT_EQ(now.getByte(a), expected.getByte(a)) << "address " << a;
+    }
 }
 
 // Real message boxes, answered by a person who clicks OK on whatever box is in front: the end
