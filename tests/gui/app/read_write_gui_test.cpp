@@ -9,6 +9,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -128,6 +129,10 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(test::commandOf(requests.back()), KavIICommand::Reset) << "the radio was reset";
     EXPECT_TRUE(ctx.imageFromIncompleteRead());
+    // Never read like a complete read.
+    EXPECT_TRUE(window->statusPanel(3).startsWith("Read cancelled: "))
+        << window->statusPanel(3).toStdString();
+    EXPECT_TRUE(window->statusPanel(3).contains(" of 128 blocks"));
 }
 
 // Closing the main window during a transfer asks; "Cancel it" stops the write, the radio is
@@ -179,6 +184,83 @@ TEST_F(GuiTransferTest, TermSignalDuringAWriteResetsTheRadioBeforeTheWindowClose
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
     EXPECT_FALSE(radio.snapshot().state().progMode);
+}
+
+// The write is read back: a byte the radio did not take is named, the image written stays,
+// and the status bar says the write was not verified. Switched off in Setup (kept in the
+// settings), the status bar says no check was made.
+TEST_F(GuiTransferTest, WriteIsVerifiedUnlessSwitchedOff) {
+    VirtualRadioFaults stuck;
+    stuck.stuckAddress = 32; // "Sql Level"
+    radio.setFaults(stuck);
+    EEPROM image = radio.snapshot().eeprom();
+    image.setByte(32, image.getByte(32) ^ 0x03);
+    ctx.image() = image;
+    ctx.radio().noteRadioRead();
+    ASSERT_TRUE(test::control<QAction>(*window, "mnuVerifyAfterWrite").isChecked());
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    ASSERT_FALSE(script.shown.empty());
+    EXPECT_EQ(script.shown.back().caption, "Verify after write");
+    EXPECT_TRUE(script.shown.back().text.contains("Sql Level"))
+        << script.shown.back().text.toStdString();
+    EXPECT_EQ(window->statusPanel(3),
+              "Written, but NOT verified: the radio differs from the image.");
+    EXPECT_EQ(ctx.image().getByte(32), image.getByte(32)) << "the image written stays";
+
+    KAV_CLICK(*window, "mnuVerifyAfterWrite");
+    const std::size_t shown = script.shown.size();
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    EXPECT_EQ(script.shown.size(), shown);
+    EXPECT_EQ(window->statusPanel(3), "Written to the radio (not verified).");
+    window->close();
+    EXPECT_FALSE(SettingsStore(dir.filePath("user.conf"), dir.filePath("kavprog.ini"))
+                     .load(2)
+                     .verifyAfterWrite);
+}
+
+// An editor's OK that changed the image's bytes marks it; Exit, Read file and Read radio then ask
+// Save / Discard / Cancel, and a save clears the mark.
+TEST_F(GuiTransferTest, EditedImageIsNeverDiscardedUnasked) {
+    script.answer(true);
+    KAV_CLICK(*window, "btnReadRadio");
+    settle();
+    const auto editScan = [this] {
+        ASSERT_NE(test::onModalOpenedBy(*window, "btnScan",
+                                        [](QDialog& scan) {
+                                            test::click(scan, "chkDup5");
+                                            test::click(scan, "OKBtn");
+                                        }),
+                  nullptr);
+    };
+    ASSERT_FALSE(ctx.imageEdited()) << "a complete read";
+    editScan();
+    ASSERT_TRUE(ctx.imageEdited());
+    window->show();
+
+    script.choice(-1); // Cancel: nothing happens
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(script.shown.back().caption, "Unsaved edits");
+    const std::size_t shown = script.shown.size();
+    script.choice(-1);
+    KAV_CLICK(*window, "btnReadRadio");
+    EXPECT_EQ(script.shown.size(), shown + 1) << "no read question after Cancel";
+
+    const QString saved = dir.filePath("saved.mem");
+    script.choice(0); // Save...
+    script.nextFile(saved);
+    KAV_CLICK(*window, "btnReadFile"); // then the open dialog, cancelled
+    EXPECT_FALSE(ctx.imageEdited());
+    EEPROM back;
+    ASSERT_EQ(back.loadFromFile(saved.toStdString()), 2048);
+    EXPECT_TRUE(std::equal(back.bytes(), back.bytes() + 2048, ctx.image().bytes()));
+
+    editScan();
+    script.choice(1); // Discard
+    window->close();
+    EXPECT_FALSE(window->isVisible());
 }
 
 // B's file written into radio A from the window: asked, A keeps its own alignment (the
