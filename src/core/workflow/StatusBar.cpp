@@ -47,6 +47,8 @@ std::string writeDoneText(WriteCheck check) {
         return "Written, but NOT verified: the radio differs from the image.";
     case WriteCheck::ReadBackFailed:
         return "Written, but NOT verified: the radio could not be read back.";
+    case WriteCheck::ReadBackCancelled:
+        return "Written, but NOT verified: the read-back was cancelled.";
     case WriteCheck::NotAsked:
         break;
     }
@@ -60,8 +62,9 @@ std::string transferEndText(const TransferEnd& end) {
         return end.write ? writeDoneText(end.check) : "";
     }
     if (end.nothingWritten) {
-        return std::string(end.cancelled ? "Write cancelled" : "Write stopped") +
-               " before its first block: the radio could not be backed up; nothing was written.";
+        return end.cancelled ? "Write cancelled during the backup: nothing was written."
+                             : "Write stopped before its first block: the radio could not be "
+                               "backed up; nothing was written.";
     }
     const std::string what =
         std::string(end.write ? "Write" : "Read") + (end.cancelled ? " cancelled: " : " failed: ");

@@ -22,7 +22,7 @@ std::string dataPanelText(DataSource source, const std::string& currentFileName,
                           const std::string& transferText = "");
 
 // How a write's read-back went.
-enum class WriteCheck { NotAsked, Verified, Differs, ReadBackFailed };
+enum class WriteCheck { NotAsked, Verified, Differs, ReadBackFailed, ReadBackCancelled };
 
 // How a whole-radio transfer ended, as the status bar tells it.
 struct TransferEnd {

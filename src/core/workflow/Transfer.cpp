@@ -306,7 +306,14 @@ WriteCheck verifyWrite(const TransferJob& job) {
     constexpr const char* kCaption = "Verify after write";
     postPhase(job, kPhaseVerify);
     EEPROM readBack;
-    if (readInto(job, readBack).result != kTransferDone) {
+    const TransferResult read = readInto(job, readBack).result;
+    if (read == kTransferCancelled) {
+        warnLater(job,
+                  "The write is complete; its read-back was cancelled, so it was not verified.",
+                  kCaption);
+        return WriteCheck::ReadBackCancelled;
+    }
+    if (read != kTransferDone) {
         warnLater(job, "The write is complete, but the radio could not be read back to verify it.",
                   kCaption);
         return WriteCheck::ReadBackFailed;

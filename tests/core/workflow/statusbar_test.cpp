@@ -43,10 +43,14 @@ TEST(StatusbarTest, TransferEndSaysWhatHappened) {
         {{true, false, false, true, 0, 128},
          "Write stopped before its first block: the radio could not be backed up; nothing was "
          "written."},
+        {{true, false, true, true, 3, 128},
+         "Write cancelled during the backup: nothing was written."},
         {{true, true, false, false, 128, 128, WriteCheck::Verified},
          "Written to the radio and verified: it holds the image."},
         {{true, true, false, false, 128, 128, WriteCheck::Differs},
          "Written, but NOT verified: the radio differs from the image."},
+        {{true, true, false, false, 128, 128, WriteCheck::ReadBackCancelled},
+         "Written, but NOT verified: the read-back was cancelled."},
         {{true, true, false, false, 128, 128, WriteCheck::NotAsked},
          "Written to the radio (not verified)."},
     };
