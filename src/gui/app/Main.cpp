@@ -293,7 +293,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::settleTransferBeforeClosing() {
     const int chosen =
         popups::choose(this, kTransferRunningQuestion, "Closing", {"Wait for it", "Cancel it"});
-    if (chosen < 0) {
+    // Cancel keeps the window; so does waiting while the progress dialog is up: the transfer
+    // is in sight there and ends on its own.
+    if (chosen < 0 || (chosen == 0 && frmReadWrite_->isVisible())) {
         return false;
     }
     if (chosen == 0 && frmReadWrite_->running()) {

@@ -136,7 +136,8 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
 }
 
 // Closing the main window during a transfer asks; "Cancel it" stops the write, the radio is
-// reset and the partial write is said before the window goes. Cancel keeps the window.
+// reset and the partial write is said before the window goes. Cancel, and waiting while the
+// progress dialog is up, keep the window.
 TEST_F(GuiTransferTest, ClosingTheWindowDuringAWriteAsksAndCancelsWhenTold) {
     ctx.image() = radio.snapshot().eeprom();
     ctx.radio().noteRadioRead();
@@ -145,9 +146,12 @@ TEST_F(GuiTransferTest, ClosingTheWindowDuringAWriteAsksAndCancelsWhenTold) {
     radio.setFaults(slow);
     bool stayed = false;
     QTimer::singleShot(300, window.get(), [&] {
-        script.choice(-1); // Cancel: the window stays, the write goes on
+        script.choice(0); // Wait for it: the progress dialog is up, the window stays
         window->close();
         stayed = window->isVisible() && ctx.transferRunning();
+        script.choice(-1); // Cancel: the window stays, the write goes on
+        window->close();
+        stayed = stayed && window->isVisible() && ctx.transferRunning();
         script.choice(1); // "Cancel it"
         window->close();
     });
