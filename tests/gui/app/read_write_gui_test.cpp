@@ -192,7 +192,7 @@ TEST_F(GuiTransferTest, TermSignalDuringAWriteResetsTheRadioBeforeTheWindowClose
 
 // The write is read back: a byte the radio did not take is named, the image written stays,
 // and the status bar says the write was not verified. Switched off in Setup (kept in the
-// settings), the status bar says no check was made.
+// settings, as "Back up before write" is), the status bar says no check was made.
 TEST_F(GuiTransferTest, WriteIsVerifiedUnlessSwitchedOff) {
     VirtualRadioFaults stuck;
     stuck.stuckAddress = 32; // "Sql Level"
@@ -218,7 +218,13 @@ TEST_F(GuiTransferTest, WriteIsVerifiedUnlessSwitchedOff) {
     settle();
     EXPECT_EQ(script.shown.size(), shown);
     EXPECT_EQ(window->statusPanel(3), "Written to the radio (not verified).");
+    ASSERT_TRUE(test::control<QAction>(*window, "mnuBackupBeforeWrite").isChecked());
+    KAV_CLICK(*window, "mnuBackupBeforeWrite");
+    EXPECT_FALSE(ctx.backupBeforeWrite());
     window->close();
+    EXPECT_FALSE(SettingsStore(dir.filePath("user.conf"), dir.filePath("kavprog.ini"))
+                     .load(2)
+                     .backupBeforeWrite);
     EXPECT_FALSE(SettingsStore(dir.filePath("user.conf"), dir.filePath("kavprog.ini"))
                      .load(2)
                      .verifyAfterWrite);
