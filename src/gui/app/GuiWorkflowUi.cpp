@@ -73,6 +73,12 @@ void GuiWorkflowUi::runTransfer(TransferSession& session) {
     progress_.setRunning();
     progress_.setCancelEvent(session.cancel);
     session.start();
+    if (main_.endingNow() && session.cancel != nullptr) {
+        // A signal ended the program during the checks: the transfer stops at once, with
+        // its end steps, instead of running unseen to its end.
+        session.cancel->set();
+        return;
+    }
     progress_.exec();
 }
 

@@ -68,6 +68,7 @@ public:
     // The program is told to end (a signal): a running transfer is cancelled and its radio
     // steps (Status byte, reset) run before the window closes, asking nothing.
     void endNow();
+    bool endingNow() const { return endingNow_; }
 
     // The editor's window once it was opened (nullptr before).
     QDialog* editorWindow(Editor editor) const;
