@@ -39,6 +39,7 @@ struct Arguments {
     bool keepCalibration = false;
     bool withCalibration = false;
     bool verify = false;
+    bool noBackup = false;
     bool help = false;
     std::vector<std::string> files;
     std::string ports;
@@ -61,6 +62,7 @@ enum OptionBit : unsigned {
     kOptList = 1u << 10,
     kOptLog = 1u << 11,
     kOptContinuous = 1u << 12,
+    kOptNoBackup = 1u << 13,
 };
 
 // An option sets either a text (it takes a value) or a flag of Arguments.
@@ -72,7 +74,7 @@ struct OptionSpec {
     bool Arguments::*flag;
 };
 
-constexpr std::array<OptionSpec, 13> kOptions{{
+constexpr std::array<OptionSpec, 14> kOptions{{
     {"--port", "-p", kOptPort, &Arguments::port, nullptr},
     {"--output", "-o", kOptOutput, &Arguments::output, nullptr},
     {"--yes", "-y", kOptYes, nullptr, &Arguments::yes},
@@ -86,6 +88,7 @@ constexpr std::array<OptionSpec, 13> kOptions{{
     {"--list", "", kOptList, &Arguments::list, nullptr},
     {"--log", "", kOptLog, &Arguments::log, nullptr},
     {"--continuous", "", kOptContinuous, nullptr, &Arguments::continuous},
+    {"--no-backup", "", kOptNoBackup, nullptr, &Arguments::noBackup},
 }};
 
 using Handler = int (*)(const Arguments&, const CliIo&);
@@ -134,18 +137,23 @@ constexpr std::array<Command, 9> kCommands{{
      "Reads the whole radio into FILE (.mem). FILE is written only when the read completed;\n"
      "a failed or interrupted read leaves an existing FILE as it was.",
      kOptPort | kOptOutput, kOptPort | kOptOutput, 0, runRead},
-    {"write", "write --port P [--yes] [--keep-calibration|--with-calibration] [--verify] FILE",
+    {"write",
+     "write --port P [--yes] [--keep-calibration|--with-calibration] [--verify] [--no-backup] "
+     "FILE",
      "Writes FILE into the radio after the model checks. Asks for confirmation on a terminal;\n"
-     "without a terminal it refuses unless --yes is given.\n"
+     "without a terminal it refuses unless --yes is given. First the radio is read into the\n"
+     "history (as a read keeps it), so what it held can be written back; when that read fails\n"
+     "nothing is written.\n"
      "\n"
      "Before writing, the radio's calibration (addresses 0-31, its own alignment) is compared\n"
      "with the file's. When they differ the write is refused unless one of these is given:\n"
      "  --keep-calibration  the radio keeps its own calibration; the rest comes from FILE\n"
      "  --with-calibration  FILE's calibration is written too (restoring this radio's own)\n"
      "  --verify            reads the radio back afterwards; exit 1 naming the first\n"
-     "                      differences when it does not hold what was written",
-     kOptPort | kOptYes | kOptKeepCalibration | kOptWithCalibration | kOptVerify, kOptPort, 1,
-     runWrite},
+     "                      differences when it does not hold what was written\n"
+     "  --no-backup         writes without reading the radio into the history first",
+     kOptPort | kOptYes | kOptKeepCalibration | kOptWithCalibration | kOptVerify | kOptNoBackup,
+     kOptPort, 1, runWrite},
     {"report", "report FILE [--calibration] [--rx-channels] [--selcall]",
      "Prints the configuration report of FILE.", kOptCalibration | kOptRxChannels | kOptSelcall, 0,
      1, runReport},
@@ -293,6 +301,7 @@ std::unique_ptr<AppContext> freshContext() {
     auto ctx = std::make_unique<AppContext>(BuildConfig::delivered(), 0, portEnvironment());
     ctx->models().setModelByProductId(ctx->config().buildProductId);
     ctx->setHistoryFolder(historyFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    ctx->setVerifyAfterWrite(false); // asked for with --verify
     return ctx;
 }
 
@@ -557,6 +566,7 @@ int verifyWrite(AppContext& ctx, TerminalUi& ui, const CliIo& io) {
 int runWrite(const Arguments& args, const CliIo& io) {
     TerminalUi ui(io.terminal);
     auto ctx = freshContext();
+    ctx->setBackupBeforeWrite(!args.noBackup);
     if (const Outcome loaded = loadFileArgument(*ctx, ui, args.files.front(), io);
         loaded != Outcome::Done) {
         return exitStatusOf(loaded);

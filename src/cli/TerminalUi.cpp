@@ -105,6 +105,14 @@ void TerminalUi::transferStarting(const TransferSession& session) {
     }
 }
 
+void TerminalUi::transferPhase(const TransferSession& session, std::intptr_t phase) {
+    static_cast<void>(session);
+    // The backup read and the write each run their gauge from the start.
+    std::fprintf(io_.err, "%s%s\n", io_.errIsTerminal ? "\n" : "",
+                 TransferSession::phaseCaption(phase).c_str());
+    lastTenth_ = 0;
+}
+
 void TerminalUi::transferFinished(const TransferSession& session, std::intptr_t result) {
     if (io_.errIsTerminal) {
         std::fputc('\n', io_.err);

@@ -54,6 +54,7 @@ private:
     const Event* interruptEvent() override { return &interrupted_; }
     void transferStarting(const TransferSession& session) override;
     void transferProgress(const TransferSession& session, std::intptr_t address) override;
+    void transferPhase(const TransferSession& session, std::intptr_t phase) override;
     void transferFinished(const TransferSession& session, std::intptr_t result) override;
     bool promptYesNo(const std::string& text, const std::string& caption);
 

@@ -280,6 +280,33 @@ TEST_F(CliTest, WriteOfAnEditedImageThenReadGivesThatImage) {
     EXPECT_EQ(fileBytes(path("back.mem")), edited);
 }
 
+// A write first reads the radio into the history, so what it held can be written back;
+// --no-backup leaves it out.
+TEST_F(CliTest, WriteKeepsWhatTheRadioHeldUnlessToldNotTo) {
+    const fs::path history = dir / "data" / "Kav" / "history";
+    for (const bool backup : {false, true}) {
+        const Bytes former = radioBytes();
+        const Bytes image = test::patternImage(0x2200, backup ? 12 : 13);
+        writeBytes(path("image.mem"), image);
+        std::vector<std::string> args{"write", "--port", port(), "--yes", "--with-calibration"};
+        if (!backup) {
+            args.push_back("--no-backup");
+        }
+        args.push_back(path("image.mem"));
+        const CliRun write = runCli(args);
+        ASSERT_EQ(write.status, 0) << write.err;
+        EXPECT_EQ(radioBytes(), image);
+        if (!backup) {
+            EXPECT_FALSE(fs::exists(history));
+            continue;
+        }
+        EXPECT_TRUE(contains(write.err, "Backing up the radio")) << write.err;
+        ASSERT_TRUE(fs::is_directory(history));
+        const auto kept = fs::directory_iterator(history)->path();
+        EXPECT_EQ(fileBytes(kept), former);
+    }
+}
+
 TEST_F(CliTest, WriteThroughTheComMapAfterConfirmationOnATerminal) {
     fs::create_symlink(port(), dir / "ports" / "COM5");
     writeBytes(path("image.mem"), test::patternImage(0x2200, 5));
@@ -770,6 +797,7 @@ TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {
         {{"diff", "a.mem"}, 2},                          // one file
         {{"report", "a.mem", "--port", "COM1"}, 2},      // an option report does not take
         {{"read", "--port"}, 2},                         // option without its value
+        {{"read", "--port", "COM1", "-o", "x.mem", "--no-backup"}, 2}, // a write's option
         {{"--help"}, 0},
         {{"help", "write"}, 0},
     };
@@ -782,6 +810,7 @@ TEST(CliUsage, WrongCommandLinesExitTwoAndHelpExitsZero) {
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("usage: kavprog-cli ") + command, 0), 0u) << help.out;
     }
+    EXPECT_TRUE(contains(runCli({"write", "--help"}).out, "--no-backup"));
 }
 
 } // namespace

@@ -130,6 +130,10 @@ public:
         if (ctx_.models().acceptsProductId(configId, setup_.build.buildModelMask)) {
             ctx_.models().setModelByProductId(configId);
         }
+        // Each radio is read into the history before its write and read back after it here,
+        // so the write's own backup and read-back would only run them twice.
+        ctx_.setBackupBeforeWrite(false);
+        ctx_.setVerifyAfterWrite(false);
     }
 
     void run() {

@@ -97,6 +97,17 @@ public:
     // programming mode.
     bool radioLeftInProgMode() const { return radioLeftInProgMode_; }
     void setRadioLeftInProgMode(bool left) { radioLeftInProgMode_ = left; }
+    // What the last whole-radio transfer left, as the status bar says it (see
+    // transferEndText); "" after a complete read.
+    const std::string& transferText() const { return transferText_; }
+    void setTransferText(std::string text) { transferText_ = std::move(text); }
+    // The image was edited since it was last read, loaded, saved or written.
+    bool imageEdited() const { return imageEdited_; }
+    void setImageEdited(bool edited) { imageEdited_ = edited; }
+    bool verifyAfterWrite() const { return settings_.verifyAfterWrite; }
+    void setVerifyAfterWrite(bool on) { settings_.verifyAfterWrite = on; }
+    bool backupBeforeWrite() const { return settings_.backupBeforeWrite; }
+    void setBackupBeforeWrite(bool on) { settings_.backupBeforeWrite = on; }
     // "Read/Write using arrays", engineering build only.
     bool arrayReadWriteChecked() const { return arrayReadWriteChecked_; }
     void setArrayReadWriteChecked(bool checked) { arrayReadWriteChecked_ = checked; }
@@ -117,6 +128,8 @@ private:
     bool radioLeftInProgMode_ = false;
     std::optional<std::uintmax_t> loadedFileBytes_;
     bool arrayReadWriteChecked_ = false;
+    std::string transferText_;
+    bool imageEdited_ = false;
 
     std::unique_ptr<SerialPort> port_;
     std::unique_ptr<EEPROM> image_;

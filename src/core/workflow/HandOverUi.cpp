@@ -63,6 +63,8 @@ void HandOverUi::runTransfer(TransferSession& session) {
         while (takeNotice(notice)) {
             if (notice.wParam == kTransferProgress) {
                 transferProgress(session, notice.lParam);
+            } else if (notice.wParam == kTransferPhase) {
+                transferPhase(session, notice.lParam);
             } else if (notice.wParam == kTransferFinished) {
                 transferResult_ = notice.lParam;
                 transferFinished(session, notice.lParam);

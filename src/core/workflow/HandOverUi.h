@@ -42,6 +42,11 @@ protected:
         static_cast<void>(session);
         static_cast<void>(address);
     }
+    // A transfer of several passes (a backup read, the write, its read-back) starts another.
+    virtual void transferPhase(const TransferSession& session, std::intptr_t phase) {
+        static_cast<void>(session);
+        static_cast<void>(phase);
+    }
     virtual void transferFinished(const TransferSession& session, std::intptr_t result) {
         static_cast<void>(session);
         static_cast<void>(result);

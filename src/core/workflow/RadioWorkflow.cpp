@@ -275,4 +275,24 @@ void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison
     image.writeBlock(0, comparison.radio.data(), kCalibrationAreaBytes);
 }
 
+Outcome askAboutCalibration(AppContext& ctx, WorkflowUi& ui) {
+    const CalibrationComparison c = compareCalibration(ctx.radio(), ctx.image());
+    if (!c.read) {
+        ui.warn("Error reading radio calibration.", "Comms Error");
+        return Outcome::Failed;
+    }
+    if (!c.differs) {
+        return Outcome::Done;
+    }
+    const auto chosen = ui.choose(kCalibrationQuestion, kCalibrationCaption,
+                                  {kKeepRadioCalibration, kWriteFileCalibration});
+    if (!chosen) {
+        return Outcome::Refused;
+    }
+    if (*chosen == 0) {
+        keepRadioCalibration(ctx.image(), c);
+    }
+    return Outcome::Done;
+}
+
 } // namespace kav

@@ -47,4 +47,20 @@ CalibrationComparison compareCalibration(TRadio& radio, const EEPROM& image);
 // The radio's own calibration bytes into the image, so a write keeps the radio's alignment.
 void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison);
 
+// The question asked when the radio's calibration and the image's differ, and its answers in
+// the order WorkflowUi::choose gets them: keeping the radio's alignment is the default.
+inline constexpr const char* kCalibrationQuestion =
+    "This radio's alignment (its calibration, addresses 0-31) differs from the one in the "
+    "image being written.\n\nKeep this radio's own alignment and write the rest, or write the "
+    "image's calibration over it?";
+inline constexpr const char* kCalibrationCaption = "Radio alignment";
+inline constexpr const char* kKeepRadioCalibration = "Keep this radio's alignment";
+inline constexpr const char* kWriteFileCalibration = "Write the file's";
+
+// A write's last check: reads the radio's calibration and, when it differs from the image's,
+// asks whether the radio keeps its own (its bytes go into the image) or gets the image's.
+// Done when equal or settled; Failed (said) when the radio's calibration could not be read;
+// Refused when the person cancelled.
+Outcome askAboutCalibration(AppContext& ctx, WorkflowUi& ui);
+
 } // namespace kav

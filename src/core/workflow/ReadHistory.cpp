@@ -1,8 +1,11 @@
 #include "core/workflow/ReadHistory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace kav {
@@ -70,21 +73,45 @@ std::string historyFileName(std::time_t when, std::uint32_t productId) {
     return name;
 }
 
+namespace {
+
+// Reserves the first free name of the stem, "-2", "-3", ... by creating it exclusively, so
+// two programs keeping a read in the same second never take the same name.
+std::optional<fs::path> reserveName(const fs::path& folder, const std::string& stem) {
+    constexpr int kMostTries = 1000;
+    for (int n = 1; n <= kMostTries; ++n) {
+        const fs::path path =
+            folder / (n == 1 ? stem + kSuffix : stem + "-" + std::to_string(n) + kSuffix);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::string> keepInHistory(const EEPROM& image, std::uint32_t productId,
                                          const std::string& folder, std::time_t when) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const std::string name = historyFileName(when, productId);
-    fs::path path = fs::path(folder) / name;
-    const std::string stem = path.stem().string();
-    for (int n = 2; fs::exists(path, ec); ++n) {
-        path = fs::path(folder) / (stem + "-" + std::to_string(n) + kSuffix);
+    const std::string stem = fs::path(historyFileName(when, productId)).stem().string();
+    const auto path = reserveName(folder, stem);
+    if (!path) {
+        return std::nullopt;
     }
-    if (image.saveToFile(path.string()) != EEPROM::kImageSize) {
+    // The save replaces the reserved empty file with the whole image at once.
+    if (image.saveToFile(path->string()) != EEPROM::kImageSize) {
+        fs::remove(*path, ec);
         return std::nullopt;
     }
     prune(folder);
-    return path.string();
+    return path->string();
 }
 
 } // namespace kav

@@ -26,6 +26,8 @@ PersistedSettings applySettingLimits(const StoredSettings& stored, std::uint32_t
         }
     }
     s.defaultFileName = stored.defaultFileName.value_or("");
+    s.verifyAfterWrite = stored.verifyAfterWrite.value_or(true);
+    s.backupBeforeWrite = stored.backupBeforeWrite.value_or(true);
     if (buildModelMask != kAnyModelMask && s.defaultFileName.empty()) {
         s.defaultFileName = kDefaultMemFile;
     }

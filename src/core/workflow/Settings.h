@@ -12,6 +12,10 @@ struct PersistedSettings {
     int comPort = 1;
     int maxBaudRate = 9600;
     std::string defaultFileName;
+    // A write reads the radio back and compares.
+    bool verifyAfterWrite = true;
+    // A write onto a radio not read in this session first keeps a copy of what it held.
+    bool backupBeforeWrite = true;
 };
 
 // Values as the store holds them; nullopt when missing or unreadable. Each value is judged
@@ -20,6 +24,8 @@ struct StoredSettings {
     std::optional<long long> comPort;
     std::optional<long long> maxBaudRate;
     std::optional<std::string> defaultFileName;
+    std::optional<bool> verifyAfterWrite;
+    std::optional<bool> backupBeforeWrite;
 };
 
 inline constexpr const char* kDefaultMemFile = "defqm2200.mem";

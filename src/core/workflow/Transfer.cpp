@@ -1,6 +1,8 @@
 #include "core/workflow/Transfer.h"
 
+#include "core/workflow/ImageDiff.h"
 #include "core/workflow/ReadHistory.h"
+#include "core/workflow/StatusBar.h"
 
 #include <array>
 #include <ctime>
@@ -11,8 +13,21 @@ std::string TransferSession::caption() const {
     return write ? "Writing to Radio" : "Reading from Radio";
 }
 
+std::string TransferSession::phaseCaption(std::intptr_t phase) {
+    switch (phase) {
+    case kPhaseBackup:
+        return "Backing up the radio";
+    case kPhaseVerify:
+        return "Verifying the write";
+    default:
+        return "Writing to Radio";
+    }
+}
+
 std::string TransferSession::resultText(bool write, std::intptr_t result) {
     switch (result) {
+    case kTransferNotBackedUp:
+        return "Nothing was written: the radio could not be backed up";
     case kTransferTimeout:
         return write ? "Timeout writing to radio" : "Timeout reading from radio";
     case kTransferCancelled:
@@ -59,6 +74,8 @@ struct TransferJob {
     // Set for a window's own image: each written block follows SetTestMode(1), and the end
     // steps are a reset and this, on the UI thread.
     ImageTransferEnded imageEnded;
+    bool backup = false; // a write first keeps what the radio holds in the history
+    bool verify = false; // a write reads the radio back and compares
 };
 
 // Reads `size` bytes from `address` on with ReadBlock. A radio may send fewer than asked for;
@@ -102,10 +119,21 @@ bool moveBlock(const TransferJob& job, int address, int size) {
     return true;
 }
 
+// How far the block loop got.
+struct BlockRun {
+    TransferResult result = kTransferDone;
+    int blocksDone = 0;
+    int blocksTotal = 0;
+};
+
+int blockSize(const TransferJob& job) {
+    return job.useArrays ? kArrayBlock : kSmallBlock;
+}
+
 // Setting the cancel event also ends the radio operation under way, so the end steps follow
 // at once instead of after its timeout.
-TransferResult moveBlocksUntilCancelled(const TransferJob& job) {
-    const int size = job.useArrays ? kArrayBlock : kSmallBlock;
+TransferResult moveBlocksUntilCancelled(const TransferJob& job, int& blocksDone) {
+    const int size = blockSize(job);
     MessageSink& sink = job.ui.progressSink();
     int address = job.first;
     for (;;) {
@@ -122,6 +150,7 @@ TransferResult moveBlocksUntilCancelled(const TransferJob& job) {
             return kTransferTimeout;
         }
         address += size;
+        ++blocksDone;
         const bool lastBlock = address >= job.last;
         sink.post(kMsgTransfer, kTransferProgress, address);
         if (lastBlock) {
@@ -130,21 +159,23 @@ TransferResult moveBlocksUntilCancelled(const TransferJob& job) {
     }
 }
 
-TransferResult moveBlocks(const TransferJob& job) {
+BlockRun moveBlocks(const TransferJob& job) {
     Event& cancel = job.ctx.cancelEvent();
     job.ctx.radio().setCancelEvent(&cancel);
-    const TransferResult result = moveBlocksUntilCancelled(job);
+    BlockRun run;
+    run.blocksTotal = (job.last - job.first + 1 + blockSize(job) - 1) / blockSize(job);
+    run.result = moveBlocksUntilCancelled(job, run.blocksDone);
     // The end steps (Status byte, reset) must run whatever is pressed meanwhile.
     job.ctx.radio().setCancelEvent(nullptr);
     cancel.reset();
-    return result;
+    return run;
 }
 
 // The end steps: radio commands here, window changes handed to the UI thread in order.
-void finishTransfer(const TransferJob& job) {
+void finishTransfer(const TransferJob& job, const TransferEnd& end) {
     AppContext& ctx = job.ctx;
     WorkflowUi& ui = job.ui;
-    if (job.write && job.statusAddress >= 0) {
+    if (job.write && job.statusAddress >= 0 && !end.nothingWritten) {
         // A second chance for the byte the block loop already wrote; the reset says whether
         // the radio still answers.
         static_cast<void>(
@@ -166,8 +197,14 @@ void finishTransfer(const TransferJob& job) {
             ui.portPanelsChanged();
         });
     }
-    ui.onUiThread([&ctx, &ui] {
-        ctx.setDataSource(DataSource::Radio);
+    ui.onUiThread([&ctx, &ui, end, text = transferEndText(end)] {
+        if (!end.nothingWritten) {
+            ctx.setDataSource(DataSource::Radio);
+        }
+        if (end.complete) {
+            ctx.setImageEdited(false); // what the image holds is now the radio's
+        }
+        ctx.setTransferText(text);
         ui.statusChanged();
         ui.capabilitiesChanged();
     });
@@ -205,16 +242,115 @@ void resetAfterImageTransfer(const TransferJob& job, TransferResult result) {
     job.ui.onUiThread([ended = job.imageEnded, result, reset] { ended(result, reset); });
 }
 
+// A write that stopped part-way is said at once: the radio must not be used like this.
+void warnPartialWrite(const TransferJob& job, const BlockRun& run) {
+    job.ui.onUiThread([&ui = job.ui, text = partialWriteText(run.blocksDone, run.blocksTotal)] {
+        ui.warn(text, kPartialWriteCaption);
+    });
+}
+
+void postPhase(const TransferJob& job, TransferPhase phase) {
+    job.ui.progressSink().post(kMsgTransfer, kTransferPhase, phase);
+}
+
+// The radio's whole memory read into `into`, blocks and progress as the job's own.
+BlockRun readInto(const TransferJob& job, EEPROM& into) {
+    const TransferJob read{job.ctx, job.ui,        into,           job.first, job.last,
+                           false,   job.useArrays, job.baudRaised, -1,        nullptr};
+    return moveBlocks(read);
+}
+
+std::uint32_t productIdOf(const AppContext& ctx, const EEPROM& image) {
+    return static_cast<std::uint32_t>(image.getWord(ctx.models().variableAddress(kVarProductId)));
+}
+
+void warnLater(const TransferJob& job, std::string text, const char* caption) {
+    job.ui.onUiThread([&ui = job.ui, text = std::move(text), caption] { ui.warn(text, caption); });
+}
+
+// Before a write onto a radio not read in this session, what it holds goes into the history,
+// so it can be written back. False: the write must not go on (its end steps have run).
+bool backUpFirst(const TransferJob& job) {
+    postPhase(job, kPhaseBackup);
+    EEPROM backup;
+    const BlockRun run = readInto(job, backup);
+    std::string problem;
+    if (run.result == kTransferTimeout) {
+        problem = "The radio could not be read to back it up first, so nothing was written to it.";
+    } else if (run.result == kTransferDone &&
+               !keepInHistory(backup, productIdOf(job.ctx, backup), job.ctx.historyFolder(),
+                              std::time(nullptr))) {
+        problem = "The radio's backup could not be kept in the history folder " +
+                  job.ctx.historyFolder() + ", so nothing was written to it.";
+    }
+    if (run.result == kTransferDone && problem.empty()) {
+        postPhase(job, kPhaseWrite);
+        return true;
+    }
+    const bool cancelled = run.result == kTransferCancelled;
+    job.ui.progressSink().post(kMsgTransfer, kTransferFinished,
+                               cancelled ? kTransferCancelled : kTransferNotBackedUp);
+    if (!problem.empty()) {
+        warnLater(job, problem, "Back up before write");
+    }
+    TransferEnd end{true, false, cancelled, true, 0, run.blocksTotal};
+    finishTransfer(job, end);
+    return false;
+}
+
+// Reads the radio back after a complete write and compares it with the image written, which
+// stays the current image whatever the radio holds.
+WriteCheck verifyWrite(const TransferJob& job) {
+    constexpr std::size_t kLinesShown = 10;
+    constexpr const char* kCaption = "Verify after write";
+    postPhase(job, kPhaseVerify);
+    EEPROM readBack;
+    const TransferResult read = readInto(job, readBack).result;
+    if (read == kTransferCancelled) {
+        warnLater(job,
+                  "The write is complete; its read-back was cancelled, so it was not verified.",
+                  kCaption);
+        return WriteCheck::ReadBackCancelled;
+    }
+    if (read != kTransferDone) {
+        warnLater(job, "The write is complete, but the radio could not be read back to verify it.",
+                  kCaption);
+        return WriteCheck::ReadBackFailed;
+    }
+    const auto lines = writeDifferences(job.image, readBack, productIdOf(job.ctx, job.image));
+    if (lines.empty()) {
+        return WriteCheck::Verified;
+    }
+    std::string text = "The radio does not hold what was written (written -> read back):\n";
+    for (const std::string& line : firstLines(lines, kLinesShown)) {
+        text += "  " + line + "\n";
+    }
+    text += "\nThe image written stays the current one. Write it again; if the difference "
+            "stays, the radio needs a service.";
+    warnLater(job, std::move(text), kCaption);
+    return WriteCheck::Differs;
+}
+
 void runWorker(const TransferJob& job) {
-    const TransferResult result = moveBlocks(job);
+    if (job.backup && !backUpFirst(job)) {
+        return;
+    }
+    const BlockRun run = moveBlocks(job);
+    const TransferResult result = run.result;
+    const bool complete = result == kTransferDone;
+    const WriteCheck check =
+        job.verify && complete && !job.imageEnded ? verifyWrite(job) : WriteCheck::NotAsked;
     job.ui.progressSink().post(kMsgTransfer, kTransferFinished, result);
     if (job.imageEnded) {
         resetAfterImageTransfer(job, result);
         return;
     }
+    if (job.write && !complete) {
+        warnPartialWrite(job, run);
+    }
     if (!job.write) {
         // A read that stopped part-way leaves an image of old and new blocks mixed.
-        job.ui.onUiThread([&ctx = job.ctx, &ui = job.ui, complete = result == kTransferDone] {
+        job.ui.onUiThread([&ctx = job.ctx, &ui = job.ui, complete] {
             ctx.setImageFromIncompleteRead(!complete);
             ctx.setLoadedFileBytes(std::nullopt);
             if (complete) {
@@ -222,10 +358,19 @@ void runWorker(const TransferJob& job) {
             }
         });
     }
-    finishTransfer(job);
+    const TransferEnd end{job.write, complete,       result == kTransferCancelled,
+                          false,     run.blocksDone, run.blocksTotal,
+                          check};
+    finishTransfer(job, end);
 }
 
 } // namespace
+
+std::string partialWriteText(int blocksDone, int blocksTotal) {
+    return "The write stopped after " + std::to_string(blocksDone) + " of " +
+           std::to_string(blocksTotal) +
+           " blocks: the radio holds a partial write. Write it again before the radio is used.";
+}
 
 std::string radioVersionWarning(std::uint32_t buildProductId, int firmwareMajor) {
     for (const VersionRule& rule : kVersionRules) {
@@ -262,8 +407,13 @@ bool launch(const TransferJob& job) {
 
 bool startTransfer(AppContext& ctx, WorkflowUi& ui, int first, int last, bool write,
                    bool useArrays) {
+    // Only a radio whose contents no read of this session kept gets a backup, and only where
+    // a history is kept.
+    const bool backup = write && ctx.backupBeforeWrite() && ctx.radio().readCount() == 0 &&
+                        !ctx.historyFolder().empty();
     return launch({ctx, ui, ctx.image(), first, last, write, useArrays, ctx.baudRaised(),
-                   ctx.models().variableAddress(kVarStatus), nullptr});
+                   ctx.models().variableAddress(kVarStatus), nullptr, backup,
+                   write && ctx.verifyAfterWrite()});
 }
 
 bool startImageTransfer(AppContext& ctx, WorkflowUi& ui, EEPROM& image, bool write,

@@ -25,6 +25,10 @@ using ImageTransferEnded = std::function<void(TransferResult result, bool resetA
 bool startImageTransfer(AppContext& ctx, WorkflowUi& ui, EEPROM& image, bool write,
                         ImageTransferEnded ended);
 
+// Said (caption kPartialWriteCaption) when a write was cancelled or failed part-way.
+inline constexpr const char* kPartialWriteCaption = "Partial write";
+std::string partialWriteText(int blocksDone, int blocksTotal);
+
 // The "Radio version check" warning after a read with this firmware major version; "" when
 // the build model has no such rule or the firmware is new enough.
 std::string radioVersionWarning(std::uint32_t buildProductId, int firmwareMajor);

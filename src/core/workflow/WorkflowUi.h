@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kav {
 
@@ -13,11 +15,20 @@ namespace kav {
 inline constexpr std::uint32_t kMsgTransfer = 2026;   // WM_USER + 1002
 inline constexpr std::intptr_t kTransferProgress = 0; // lParam: next image address
 inline constexpr std::intptr_t kTransferFinished = 1; // lParam: a TransferResult
+inline constexpr std::intptr_t kTransferPhase = 2;    // lParam: a TransferPhase; gauge restarts
+
+// A write may first back the radio up and afterwards read it back.
+enum TransferPhase : std::intptr_t {
+    kPhaseBackup = 0,
+    kPhaseWrite = 1,
+    kPhaseVerify = 2,
+};
 
 enum TransferResult : std::intptr_t {
     kTransferDone = 0,
     kTransferTimeout = 1, // a radio operation failed
     kTransferCancelled = 2,
+    kTransferNotBackedUp = 3, // a write stopped before its first block: no backup
 };
 
 // One started transfer as the person sees it: what the progress dialog shows and the event
@@ -34,6 +45,9 @@ struct TransferSession {
 
     // "Reading from Radio" / "Writing to Radio".
     std::string caption() const;
+    // The dialog's caption while a phase runs: "Backing up the radio", "Writing to Radio",
+    // "Verifying the write".
+    static std::string phaseCaption(std::intptr_t phase);
     // The result line for a "finished" notice; "" when the dialog simply closes (done).
     static std::string resultText(bool write, std::intptr_t result);
 };
@@ -51,6 +65,13 @@ public:
     virtual void warn(const std::string& text, const std::string& caption) = 0;
     // OK and Cancel; true for OK.
     virtual bool ask(const std::string& text, const std::string& caption, Icon icon) = 0;
+    // One of `answers` or Cancel: the index chosen, nullopt for Cancel. The first answer is
+    // the default, so a front end that can only ask OK/Cancel takes it on OK.
+    virtual std::optional<std::size_t> choose(const std::string& text, const std::string& caption,
+                                              const std::vector<std::string>& answers) {
+        static_cast<void>(answers);
+        return ask(text, caption, Icon::Question) ? std::optional<std::size_t>(0) : std::nullopt;
+    }
 
     virtual void statusChanged() = 0;       // all four status panels, repainted at once
     virtual void portPanelsChanged() = 0;   // panels 0 and 1

@@ -29,6 +29,17 @@ bool GuiWorkflowUi::ask(const std::string& text, const std::string& caption, Ico
                        icon == Icon::Question ? popups::Kind::Question : popups::Kind::Warning);
 }
 
+std::optional<std::size_t> GuiWorkflowUi::choose(const std::string& text,
+                                                 const std::string& caption,
+                                                 const std::vector<std::string>& answers) {
+    QStringList labels;
+    for (const std::string& answer : answers) {
+        labels.push_back(q(answer));
+    }
+    const int chosen = popups::choose(&main_, q(text), q(caption), labels);
+    return chosen < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(chosen));
+}
+
 void GuiWorkflowUi::statusChanged() {
     main_.updateStatusBar();
     main_.repaint();
@@ -75,6 +86,12 @@ void GuiWorkflowUi::runTransfer(TransferSession& session) {
     progress_.setRunning();
     progress_.setCancelEvent(session.cancel);
     session.start();
+    if (main_.endingNow() && session.cancel != nullptr) {
+        // A signal ended the program during the checks: the transfer stops at once, with
+        // its end steps, instead of running unseen to its end.
+        session.cancel->set();
+        return;
+    }
     progress_.exec();
 }
 
@@ -105,6 +122,11 @@ void GuiWorkflowUi::transferNotice(std::uint32_t message, std::intptr_t wParam,
     }
     if (wParam == kTransferProgress) {
         progress_.setProgress(static_cast<int>(lParam));
+        return;
+    }
+    if (wParam == kTransferPhase) {
+        progress_.setWindowTitle(q(TransferSession::phaseCaption(lParam)));
+        progress_.restartGauge();
         return;
     }
     if (wParam != kTransferFinished) {

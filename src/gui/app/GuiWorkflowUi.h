@@ -19,6 +19,8 @@ public:
 
     void warn(const std::string& text, const std::string& caption) override;
     bool ask(const std::string& text, const std::string& caption, Icon icon) override;
+    std::optional<std::size_t> choose(const std::string& text, const std::string& caption,
+                                      const std::vector<std::string>& answers) override;
     void statusChanged() override;
     void portPanelsChanged() override;
     void radioPanelCleared() override;

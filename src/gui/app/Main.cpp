@@ -91,7 +91,7 @@ struct MenuRow {
 
 constexpr const char* kSeparator = "-";
 
-constexpr std::array<MenuRow, 33> kMenuItems{{
+constexpr std::array<MenuRow, 36> kMenuItems{{
     {"mnuFile", "mnuFileWriteRadio", "Write To Radio", std::nullopt, Command::WriteRadio},
     {"mnuFile", "mnuFileWriteFile", "Write To File", std::nullopt, Command::WriteFile},
     {"mnuFile", kSeparator, "", std::nullopt, Command::None},
@@ -119,6 +119,9 @@ constexpr std::array<MenuRow, 33> kMenuItems{{
     {"mnuComms", "mnuSetDefaultFilename", "Set Default Filename...", std::nullopt, Command::None},
     {"mnuComms", "mnuRemoveDefaultFilename", "Remove Default Filename", std::nullopt,
      Command::None},
+    {"mnuComms", kSeparator, "", std::nullopt, Command::None},
+    {"mnuComms", "mnuVerifyAfterWrite", "Verify after write", std::nullopt, Command::None},
+    {"mnuComms", "mnuBackupBeforeWrite", "Back up before write", std::nullopt, Command::None},
     {"mnuComms", kSeparator, "", std::nullopt, Command::None},
     {"mnuComms", "mnuByteMonitor", "Byte Monitor", std::nullopt, Command::None},
     {"mnuComms", "mnuKAVIPacketMonitor", "KAV I Packet Monitor", std::nullopt, Command::None},
@@ -192,6 +195,13 @@ constexpr std::array<BackdropName, 7> kBackdropNames{{
 
 constexpr const char* kWebAddress = "www.kavradio.example";
 
+constexpr const char* kTransferRunningQuestion =
+    "A transfer with the radio is still running. Cancelling it now leaves a write part-way: "
+    "the radio then holds a partial write.";
+
+constexpr const char* kUnsavedEditsQuestion =
+    "The image holds edits that were neither saved to a file nor written to a radio.";
+
 // Said in the status bar when a command waits for a transfer running in the background.
 constexpr const char* kBusyText = "The radio transfer is still running: try again when it ends.";
 constexpr int kBusyTextMs = 5000;
@@ -247,6 +257,8 @@ TfrmMain::TfrmMain(AppContext& context, SettingsStore settings, QWidget* parent)
     ctx_.setCurrentBaudRate(AppContext::kDefaultBaudRate);
     recent_ = settings_.loadRecent();
     createRecentItems();
+    action("mnuVerifyAfterWrite")->setChecked(ctx_.verifyAfterWrite());
+    action("mnuBackupBeforeWrite")->setChecked(ctx_.backupBeforeWrite());
 
     frmReadWrite_ = std::make_unique<TfrmReadWrite>(this);
     aboutBox_ = std::make_unique<TAboutBox>(ctx_.config(), ctx_.advancedMode(), this);
@@ -285,13 +297,56 @@ void TfrmMain::startUp() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A transfer still running stops after its current block; its end steps (Status byte,
-    // reset) still run before the window goes.
-    if (ctx_.transferRunning()) {
-        ctx_.cancelEvent().set();
+    if (ctx_.transferRunning() && !endingNow_ && !settleTransferBeforeClosing()) {
+        event->ignore();
+        return;
+    }
+    if (!endingNow_ && !editsSettled()) {
+        event->ignore();
+        return;
     }
     settings_.save(ctx_.settings());
     QMainWindow::closeEvent(event);
+}
+
+// A write closed half-way leaves a radio that must not be used: the person chooses to wait for
+// the transfer (shown again) or to cancel it. Either way its end steps (Status byte, reset)
+// and their messages run before the window goes. False: the window stays.
+bool TfrmMain::settleTransferBeforeClosing() {
+    const int chosen =
+        popups::choose(this, kTransferRunningQuestion, "Closing", {"Wait for it", "Cancel it"});
+    // Cancel keeps the window; so does waiting while the progress dialog is up: the transfer
+    // is in sight there and ends on its own.
+    if (chosen < 0 || (chosen == 0 && frmReadWrite_->isVisible())) {
+        return false;
+    }
+    if (chosen == 0 && frmReadWrite_->running()) {
+        frmReadWrite_->exec(); // ends with the transfer (or cancels it, closed)
+    } else if (chosen == 1) {
+        ctx_.cancelEvent().set();
+        frmReadWrite_->close(); // as Esc: no result left waiting for a Close
+    }
+    finishTransferNow();
+    return true;
+}
+
+void TfrmMain::endNow() {
+    endingNow_ = true;
+    if (ctx_.transferRunning()) {
+        ctx_.cancelEvent().set();
+        // The radio steps run on the worker; the window's share (message boxes) would keep a
+        // closing program waiting for a person, so it is dropped.
+        ctx_.waitForTransfer();
+    }
+    frmReadWrite_->close();
+    close();
+}
+
+// Waits for the worker, whose radio operation ends at once when cancelled, and runs the end
+// steps it handed over (their messages included) before anything closes.
+void TfrmMain::finishTransferNow() {
+    ctx_.waitForTransfer();
+    QCoreApplication::sendPostedEvents();
 }
 
 void TfrmMain::createBackdrops(QWidget* panel) {
@@ -387,6 +442,8 @@ void TfrmMain::createMenus() {
         actions_[row.name] = a;
     }
     action("mnuSetupEngArrayRdWr")->setCheckable(true);
+    action("mnuVerifyAfterWrite")->setCheckable(true);
+    action("mnuBackupBeforeWrite")->setCheckable(true);
     QAction* fleet = new QAction("Program many radios...", this);
     fleet->setObjectName("mnuFleet");
     menus["mnuFile"]->insertAction(action("mnuPrint"), fleet);
@@ -539,7 +596,7 @@ QString outsideFolder(const QString& initial, const QString& folder) {
 } // namespace
 
 void TfrmMain::updateDataPanel() {
-    setPanel(3, dataPanelText(ctx_.dataSource(), ctx_.currentFileName()));
+    setPanel(3, dataPanelText(ctx_.dataSource(), ctx_.currentFileName(), ctx_.transferText()));
 }
 
 void TfrmMain::updateStatusBar() {
@@ -592,6 +649,10 @@ void TfrmMain::connectCommands() {
             &TfrmMain::mnuKAVIIPacketMonitorClick);
     connect(action("mnuSetupEngArrayRdWr"), &QAction::toggled, this,
             [this](bool checked) { ctx_.setArrayReadWriteChecked(checked); });
+    connect(action("mnuVerifyAfterWrite"), &QAction::toggled, this,
+            [this](bool checked) { ctx_.setVerifyAfterWrite(checked); });
+    connect(action("mnuBackupBeforeWrite"), &QAction::toggled, this,
+            [this](bool checked) { ctx_.setBackupBeforeWrite(checked); });
 }
 
 // Every command uses the radio or the image, which a transfer worker still owns until it
@@ -617,12 +678,42 @@ bool TfrmMain::refusedWhileTransferRuns() {
     return true;
 }
 
+// Before an edited image is replaced or the program ends: Save (as Write file), Discard or
+// Cancel. True: go on; a save that was cancelled or failed keeps the edits and stops.
+bool TfrmMain::editsSettled() {
+    if (!ctx_.imageEdited()) {
+        return true;
+    }
+    const int chosen =
+        popups::choose(this, kUnsavedEditsQuestion, "Unsaved edits", {"Save...", "Discard"});
+    if (chosen == 0) {
+        btnWriteFileClick();
+        return !ctx_.imageEdited();
+    }
+    return chosen == 1;
+}
+
+// A command that may load another image: edits are marked gone once it did.
+void TfrmMain::replaceImage(const std::function<Outcome()>& load) {
+    const EEPROM before = ctx_.image();
+    const Outcome outcome = load();
+    const EEPROM& now = ctx_.image();
+    if (outcome == Outcome::Done ||
+        !std::equal(now.bytes(), now.bytes() + now.size(), before.bytes())) {
+        ctx_.setImageEdited(false);
+    }
+}
+
 void TfrmMain::btnReadRadioClick() {
-    readRadio(ctx_, *ui_);
+    if (editsSettled()) {
+        readRadio(ctx_, *ui_);
+    }
 }
 
 void TfrmMain::btnWriteRadioClick() {
-    writeRadio(ctx_, *ui_);
+    // The whole image goes to the radio, its calibration too: a radio keeps its own alignment
+    // unless the person chooses the image's.
+    writeRadio(ctx_, *ui_, [this] { return askAboutCalibration(ctx_, *ui_); });
 }
 
 QString TfrmMain::chooseFile(bool save, const QString& title, const QString& filter,
@@ -632,17 +723,23 @@ QString TfrmMain::chooseFile(bool save, const QString& title, const QString& fil
 }
 
 void TfrmMain::btnReadFileClick() {
+    if (!editsSettled()) {
+        return;
+    }
     const QString path = chooseFile(false, openDialogTitle_, openDialogFilter_,
                                     QString::fromStdString(ctx_.currentFileName()));
-    readFile(ctx_, *ui_,
-             path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString()));
+    replaceImage([&] {
+        return readFile(ctx_, *ui_,
+                        path.isEmpty() ? std::nullopt
+                                       : std::optional<std::string>(path.toStdString()));
+    });
 }
 
 void TfrmMain::btnWriteFileClick() {
     const QString path = chooseFile(true, QString(), "Mem files (*.mem)",
                                     QString::fromStdString(ctx_.currentFileName()));
-    if (!path.isEmpty()) {
-        writeFile(ctx_, *ui_, path.toStdString());
+    if (!path.isEmpty() && writeFile(ctx_, *ui_, path.toStdString()) == Outcome::Done) {
+        ctx_.setImageEdited(false);
     }
 }
 
@@ -682,8 +779,9 @@ void TfrmMain::mnuSetDefaultFilenameClick() {
     openDialogFilter_ = "Programming Files (*.mem);;All Files (*.*)";
     const QString path = chooseFile(false, openDialogTitle_, openDialogFilter_,
                                     QString::fromStdString(ctx_.defaultFileName()));
-    if (!path.isEmpty()) {
-        setDefaultFilename(ctx_, *ui_, path.toStdString());
+    // The new default file is loaded at once.
+    if (!path.isEmpty() && editsSettled()) {
+        replaceImage([&] { return setDefaultFilename(ctx_, *ui_, path.toStdString()); });
     }
 }
 
@@ -826,7 +924,13 @@ void TfrmMain::openEditor(Editor editor) {
         }
         window = factory->second(ctx_, this);
     }
+    const EEPROM before = ctx_.image();
     window->exec();
+    // An OK that changed bytes is an edit the person must not lose unasked.
+    const EEPROM& now = ctx_.image();
+    if (!std::equal(now.bytes(), now.bytes() + now.size(), before.bytes())) {
+        ctx_.setImageEdited(true);
+    }
 }
 
 QDialog* TfrmMain::editorWindow(Editor editor) const {

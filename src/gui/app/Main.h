@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/workflow/AppContext.h"
+#include "core/workflow/Outcome.h"
 #include "core/workflow/StatusBar.h"
 #include "gui/app/Artwork.h"
 #include "gui/app/EditorTable.h"
@@ -8,6 +9,7 @@
 #include "gui/common/QueuedSink.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +68,11 @@ public:
 
     TfrmReadWrite& progressDialog() { return *frmReadWrite_; }
 
+    // The program is told to end (a signal): a running transfer is cancelled and its radio
+    // steps (Status byte, reset) run before the window closes, asking nothing.
+    void endNow();
+    bool endingNow() const { return endingNow_; }
+
     // The editor's window once it was opened (nullptr before).
     QDialog* editorWindow(Editor editor) const;
 
@@ -90,6 +97,10 @@ private:
     void run(void (TfrmMain::*command)());
     // While a transfer worker runs nothing else may start: says so (beep and status bar).
     bool refusedWhileTransferRuns();
+    bool settleTransferBeforeClosing();
+    bool editsSettled();
+    void replaceImage(const std::function<Outcome()>& load);
+    void finishTransferNow();
 
     void btnReadRadioClick();
     void btnWriteRadioClick();
@@ -154,7 +165,8 @@ private:
     int monitorsPlaced_ = 0;
     QString openDialogTitle_;
     QString openDialogFilter_ = "Mem files (*.mem)";
-    QString demoFolder_; // empty unless this is the demo
+    QString demoFolder_;     // empty unless this is the demo
+    bool endingNow_ = false; // a signal ends the program: no questions
 };
 
 } // namespace kav

@@ -6,6 +6,7 @@
 #include "core/workflow/Version.h"
 #include "gui/app/DemoRadio.h"
 #include "gui/app/Main.h"
+#include "gui/app/SignalWatch.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/common/Popups.h"
 
@@ -95,6 +96,14 @@ int runProgram(int argc, char** argv, const BuildConfig& config, const ProgramOp
         window.showNormal();
         window.raise();
         window.activateWindow();
+    });
+    // Ended from outside (logout, kill): the transfer is cancelled and the radio reset first.
+    SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &SignalWatch::received, &window, [&window](int signalNumber) {
+        std::fprintf(stderr, "%s: ending on signal %d\n",
+                     qPrintable(QApplication::applicationName()), signalNumber);
+        window.endNow();
+        QCoreApplication::exit(0);
     });
     window.startUp();
     window.show();

@@ -31,6 +31,21 @@ std::optional<long long> number(const QSettings& s, const char* key) {
     return ok ? std::optional<long long>(value) : std::nullopt;
 }
 
+// A switch as the store keeps it; nullopt when missing or not a truth value.
+std::optional<bool> flag(const QSettings& s, const char* key) {
+    if (!s.contains(key)) {
+        return std::nullopt;
+    }
+    const QString text = s.value(key).toString().toLower();
+    if (text == "true" || text == "1") {
+        return true;
+    }
+    if (text == "false" || text == "0") {
+        return false;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString recentListFile(const QString& executable, const QString& configFolder) {
@@ -58,6 +73,8 @@ PersistedSettings SettingsStore::load(std::uint32_t buildModelMask) const {
     if (s->contains("DefaultFile")) {
         stored.defaultFileName = s->value("DefaultFile").toString().toStdString();
     }
+    stored.verifyAfterWrite = flag(*s, "VerifyAfterWrite");
+    stored.backupBeforeWrite = flag(*s, "BackupBeforeWrite");
     return applySettingLimits(stored, buildModelMask);
 }
 
@@ -66,6 +83,8 @@ void SettingsStore::save(const PersistedSettings& settings) const {
     s->setValue("ComPort", settings.comPort);
     s->setValue("MaxBdRate", settings.maxBaudRate);
     s->setValue("DefaultFile", QString::fromStdString(settings.defaultFileName));
+    s->setValue("VerifyAfterWrite", settings.verifyAfterWrite);
+    s->setValue("BackupBeforeWrite", settings.backupBeforeWrite);
 }
 
 RecentFiles SettingsStore::loadRecent() const {

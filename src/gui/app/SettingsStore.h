@@ -7,7 +7,7 @@
 namespace kav {
 
 // Where the settings live: the per-user store ("Kav"/"QM2200": ComPort, MaxBdRate,
-// DefaultFile) and the ini file with the recent-file list.
+// DefaultFile, VerifyAfterWrite, BackupBeforeWrite) and the ini file with the recent-file list.
 class SettingsStore {
 public:
     // Empty arguments mean the program's own places.

@@ -4,6 +4,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <algorithm>
 
 namespace kav::popups {
 
@@ -77,6 +79,27 @@ bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption) 
                     parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+int choose(QWidget* parent, const QString& text, const QString& caption,
+           const QStringList& answers) {
+    if (active != nullptr) {
+        active->shown.push_back({Kind::Question, text, caption});
+        return takeFirst(active->choices, -1);
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& answer : answers) {
+        buttons.push_back(box.addButton(answer, QMessageBox::AcceptRole));
+    }
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    if (!buttons.empty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    }
+    box.setEscapeButton(cancel);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
 QString chooseFile(QWidget* parent, const FileDialog& dialog) {

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -26,6 +27,11 @@ bool ask(QWidget* parent, const QString& text, const QString& caption, Kind icon
 // Scripted like ask().
 bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption);
 
+// A question with its own answers and Cancel: the index of the answer chosen, -1 for Cancel
+// (also Esc and the close box). The first answer is the default button.
+int choose(QWidget* parent, const QString& text, const QString& caption,
+           const QStringList& answers);
+
 // A file dialog for an existing file to open or a name to save under (`suffix` added when the
 // name has none; the caller asks before overwriting). "" when cancelled.
 struct FileDialog {
@@ -43,7 +49,8 @@ bool choosePrinter(QWidget* parent, QPrinter& printer, const QString& pdfFile);
 
 // Test hook: while a script is in force, popups are recorded and answered from it instead of
 // being shown: questions from answer() (true = OK, none left = Cancel), file dialogs from
-// nextFile() (none left = cancelled), the print dialog from nextFile() too (printing to that
+// nextFile() (none left = cancelled), choices from choice() (none left = Cancel, -1), the
+// print dialog from nextFile() too (printing to that
 // PDF file); warnings and notices take no answer. Scripts nest: the
 // one made last is in force until it ends, then the one before it again.
 struct Shown {
@@ -61,8 +68,10 @@ public:
 
     void answer(bool ok) { answers.push_back(ok); }
     void nextFile(const QString& path) { files.push_back(path); }
+    void choice(int index) { choices.push_back(index); }
     std::deque<bool> answers;
     std::deque<QString> files;
+    std::deque<int> choices;
     std::vector<Shown> shown;
 
 private:

@@ -41,6 +41,10 @@ void TfrmReadWrite::setProgress(int position) {
     gaugeProgress_->setValue(position);
 }
 
+void TfrmReadWrite::restartGauge() {
+    gaugeProgress_->setValue(gaugeProgress_->minimum());
+}
+
 void TfrmReadWrite::setRunning() {
     running_ = true;
     btnCancel_->setText("Cancel");
@@ -68,7 +72,7 @@ void TfrmReadWrite::btnCancelClick() {
     close();
 }
 
-// Esc means Cancel while the transfer runs; only the close box leaves it running unseen.
+// Esc means Cancel while the transfer runs.
 void TfrmReadWrite::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && running_) {
         btnCancelClick();
@@ -77,7 +81,12 @@ void TfrmReadWrite::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// Every way of closing the dialog while the transfer runs (the close box too) cancels it; its
+// end steps still run.
 void TfrmReadWrite::done(int result) {
+    if (running_ && cancelEvent_ != nullptr) {
+        cancelEvent_->set();
+    }
     cancelEvent_ = nullptr;
     QDialog::done(result);
 }

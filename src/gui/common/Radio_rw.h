@@ -10,8 +10,8 @@ namespace kav {
 
 class Event;
 
-// Progress of a whole-radio transfer. Cancel (or Esc) signals the transfer's cancel event;
-// closing the window with its close box leaves the transfer running.
+// Progress of a whole-radio transfer. Cancel, Esc and the close box all signal the transfer's
+// cancel event while it runs, so no transfer goes on unseen.
 class TfrmReadWrite : public QDialog {
     Q_OBJECT
 
@@ -20,6 +20,8 @@ public:
 
     void setRange(int min, int max);
     void setProgress(int position);
+    // A new phase of the same transfer (backup, write, read-back) starts the gauge again.
+    void restartGauge();
     void setCancelEvent(Event* event) { cancelEvent_ = event; }
     void setRunning();
     void setEnded();

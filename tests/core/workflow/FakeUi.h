@@ -39,6 +39,16 @@ public:
         answers.pop_front();
         return answer;
     }
+    std::optional<std::size_t> choose(const std::string& text, const std::string& caption,
+                                      const std::vector<std::string>&) override {
+        messages.push_back({text, caption, true});
+        if (choices.empty()) {
+            return std::nullopt; // unscripted: Cancel
+        }
+        const auto chosen = choices.front();
+        choices.pop_front();
+        return chosen;
+    }
     void statusChanged() override {
         ++statusChanges;
         events.push_back("status");
@@ -98,6 +108,7 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> events; // warn, status and capabilities calls in order
     std::deque<bool> answers;
+    std::deque<std::optional<std::size_t>> choices;
     std::function<void(TransferSession&)> beforeStart;
     std::string lastCaption;
     int statusChanges = 0;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace kav {
@@ -347,13 +348,182 @@ TEST_F(RadioWorkflowTest, WriteCancelledAtTheFirstBlockStillRewritesStatusAndRes
     ASSERT_EQ(writeRadio(*ctx, ui), Outcome::Done);
     finish();
 
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.messages,
+              (std::vector<Message>{{partialWriteText(0, 128), kPartialWriteCaption}}));
+    EXPECT_EQ(ctx->transferText(),
+              "Write cancelled: 0 of 128 blocks \u2014 the radio holds a partial write");
     EXPECT_EQ(ui.result(), kTransferCancelled);
     EXPECT_EQ(countOf(kWrite16Code), 0);
     const auto requests = sim.requests();
     EXPECT_EQ(requests[requests.size() - 2], (Bytes{kWriteByteCode, 0x00, kStatusAddress, 0x5A}));
     EXPECT_EQ(requests.back(), Bytes{kResetCode});
     EXPECT_EQ(ctx->dataSource(), DataSource::Radio);
+}
+
+// Another radio's file written into this one: the radio keeps its own alignment (the
+// default), gets the file's, or nothing is written; equal calibrations ask nothing.
+struct CalibrationCase {
+    const char* name;
+    bool sameCalibration;
+    std::optional<std::optional<std::size_t>> choice; // none: no question expected
+    Outcome outcome;
+    bool radioKeepsItsOwn;
+};
+
+class CalibrationChoice : public RadioWorkflowTest,
+                          public ::testing::WithParamInterface<CalibrationCase> {};
+
+TEST_P(CalibrationChoice, DecidesWhoseAlignmentTheRadioEndsWith) {
+    const CalibrationCase& c = GetParam();
+    makeContext();
+    ctx->radio().noteRadioRead();
+    const Bytes radioOwn = radioBytes();
+    Bytes file = test::patternImage(0x2200, 9); // another radio's, calibration and all
+    if (c.sameCalibration) {
+        std::copy_n(radioOwn.begin(), kCalibrationAreaBytes, file.begin());
+    }
+    ctx->image().writeBlock(0, file.data(), 2048);
+    if (c.choice) {
+        ui.choices = {*c.choice};
+    }
+
+    EXPECT_EQ(writeRadio(*ctx, ui, [this] { return askAboutCalibration(*ctx, ui); }), c.outcome);
+    finish();
+
+    const Message question{kCalibrationQuestion, kCalibrationCaption, true};
+    EXPECT_EQ(ui.messages, c.choice ? std::vector<Message>{question} : std::vector<Message>{});
+    const Bytes now = radioBytes();
+    const Bytes& expectedCalibration = c.radioKeepsItsOwn ? radioOwn : file;
+    EXPECT_TRUE(
+        std::equal(now.begin(), now.begin() + kCalibrationAreaBytes, expectedCalibration.begin()));
+    if (c.outcome == Outcome::Done) {
+        EXPECT_TRUE(std::equal(now.begin() + kCalibrationAreaBytes, now.end(),
+                               file.begin() + kCalibrationAreaBytes))
+            << "the rest is the file's";
+    } else {
+        EXPECT_EQ(now, radioOwn);
+        EXPECT_EQ(countOf(kProgModeCode), 0) << "cancelled before programming mode";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Write, CalibrationChoice,
+    ::testing::Values(
+        CalibrationCase{"KeepRadios", false, std::optional<std::size_t>(0), Outcome::Done, true},
+        CalibrationCase{"WriteFiles", false, std::optional<std::size_t>(1), Outcome::Done, false},
+        CalibrationCase{"Cancelled", false, std::optional<std::size_t>(), Outcome::Refused, true},
+        CalibrationCase{"EqualAsksNothing", true, std::nullopt, Outcome::Done, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RadioWorkflowTest, UnreadableCalibrationFailsTheWriteBeforeProgrammingMode) {
+    makeContext();
+    ctx->radio().noteRadioRead();
+    imageLikeRadio();
+    setFaults([](auto& f) { f.replyLimit = 2; }); // the two product-ID checks, then silence
+    EXPECT_EQ(writeRadio(*ctx, ui, [this] { return askAboutCalibration(*ctx, ui); }),
+              Outcome::Failed);
+    EXPECT_EQ(ui.messages,
+              (std::vector<Message>{{"Error reading radio calibration.", "Comms Error"}}));
+    EXPECT_EQ(countOf(kProgModeCode), 0);
+    EXPECT_EQ(countOf(kWrite16Code), 0);
+}
+
+// The read-back after a write: a radio that holds what was written is verified; one that
+// does not is reported by variable name, and the image written stays the current one.
+TEST_F(RadioWorkflowTest, WriteIsReadBackAndDifferencesAreNamed) {
+    struct Case {
+        int stuckAddress;
+        bool verify;
+        std::string panel;
+    };
+    const Case cases[] = {
+        {-1, true, "Written to the radio and verified: it holds the image."},
+        {32, true, "Written, but NOT verified: the radio differs from the image."},
+        {32, false, "Written to the radio (not verified)."},
+    };
+    for (const Case& c : cases) {
+        makeContext();
+        ctx->radio().noteRadioRead();
+        ctx->setVerifyAfterWrite(c.verify);
+        setFaults([&c](auto& f) { f.stuckAddress = c.stuckAddress; });
+        Bytes image = radioBytes();
+        image[32] ^= 0x03; // "Sql Level"
+        ctx->image().writeBlock(0, image.data(), 2048);
+        ui.messages.clear();
+
+        ASSERT_EQ(writeRadio(*ctx, ui), Outcome::Done);
+        finish();
+
+        EXPECT_EQ(ctx->transferText(), c.panel);
+        EXPECT_EQ(imageBytes(ctx->image()), image) << "the image written stays";
+        EXPECT_EQ(countOf(kRead16Code), c.verify ? 128 : 0);
+        const bool differs = c.stuckAddress >= 0 && c.verify;
+        ASSERT_EQ(ui.messages.size(), differs ? 1u : 0u);
+        if (differs) {
+            EXPECT_EQ(ui.messages[0].caption, "Verify after write");
+            EXPECT_NE(ui.messages[0].text.find("Sql Level"), std::string::npos)
+                << ui.messages[0].text;
+        }
+        EXPECT_EQ(requestCodes().back(), kResetCode);
+        ctx.reset();
+        sim.setFaults({});
+    }
+}
+
+// A write onto a radio no read of this session kept: what it held goes into the history first,
+// and the image written is not replaced by that read. Switched off, no copy is kept.
+TEST_F(RadioWorkflowTest, WriteOntoAnUnreadRadioKeepsItsFormerContentsFirst) {
+    for (const bool backup : {true, false}) {
+        makeContext();
+        const fs::path history = dir / (backup ? "history-on" : "history-off");
+        ctx->setHistoryFolder(history.string());
+        ctx->setBackupBeforeWrite(backup);
+        const Bytes former = radioBytes();
+        Bytes image = former;
+        image[40] ^= 0x11;
+        ctx->image().writeBlock(0, image.data(), 2048);
+        ui.answers = {true}; // "Radio has not been read in this session."
+
+        ASSERT_EQ(writeRadio(*ctx, ui), Outcome::Done);
+        finish();
+
+        EXPECT_EQ(ui.result(), kTransferDone);
+        EXPECT_EQ(radioBytes(), image);
+        EXPECT_EQ(imageBytes(ctx->image()), image);
+        if (backup) {
+            ASSERT_TRUE(fs::is_directory(history));
+            const auto kept = fs::directory_iterator(history)->path();
+            EEPROM copy;
+            ASSERT_EQ(copy.loadFromFile(kept.string()), 2048);
+            EXPECT_EQ(imageBytes(copy), former);
+        } else {
+            EXPECT_FALSE(fs::exists(history));
+        }
+        setRadioImage(former);
+    }
+}
+
+// A backup that cannot be read stops the write before its first block.
+TEST_F(RadioWorkflowTest, WriteWhoseBackupFailsWritesNothing) {
+    makeContext();
+    ctx->setHistoryFolder((dir / "history").string());
+    Bytes image = radioBytes();
+    image[40] ^= 0x11;
+    ctx->image().writeBlock(0, image.data(), 2048);
+    ui.answers = {true};
+    const int beforeBlocks = 2 + 4 + 10; // ID checks, prog mode, then 10 backup blocks
+    setFaults([beforeBlocks](auto& f) { f.replyLimit = beforeBlocks; });
+
+    ASSERT_EQ(writeRadio(*ctx, ui), Outcome::Done);
+    finish();
+
+    EXPECT_EQ(ui.result(), kTransferNotBackedUp);
+    EXPECT_EQ(countOf(kWrite16Code), 0);
+    EXPECT_EQ(countOf(kWriteByteCode), 0) << "not even the Status byte";
+    EXPECT_NE(radioBytes(), image);
+    EXPECT_EQ(ui.messages[1].caption, "Back up before write");
+    EXPECT_EQ(ctx->transferText(), "Write stopped before its first block: the radio could not "
+                                   "be backed up; nothing was written.");
 }
 
 TEST_F(RadioWorkflowTest, Qm3100KeepsTheRadiosLcdContrastUnlessItCannotBeRead) {
@@ -398,6 +568,10 @@ TEST_F(RadioWorkflowTest, RadioFallingSilentAtBlock40KeepsBlocks0To39) {
     EXPECT_EQ(ui.notices().size(), 41u);
     EXPECT_EQ(ui.messages.back(), (Message{"Radio Response Timeout. (t)", "Comms Error"}));
     EXPECT_EQ(ctx->dataSource(), DataSource::Radio);
+    // The status bar never reads like a complete read.
+    EXPECT_EQ(dataPanelText(ctx->dataSource(), "", ctx->transferText()),
+              "Read failed: 40 of 128 blocks \u2014 the image holds a mix of the radio's and "
+              "earlier data");
 }
 
 // A radio that sends 100 of the 128 bytes asked for: the rest of each block is asked for

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace kav {
 namespace {
@@ -31,6 +35,37 @@ TEST(ReadHistoryTest, NamesSortByTimeAndAReadInTheSameSecondGetsItsOwnFile) {
     EXPECT_EQ(fs::path(*second).filename(), name.substr(0, name.size() - 4) + "-2.mem");
     EXPECT_EQ(name.size(), std::string("2027-01-15_08-00-00_2200.mem").size());
     EXPECT_LT(historyFileName(when, 0x2200), historyFileName(when + 1, 0x1700));
+}
+
+// Several programs finishing a read in the same second: each keeps its own file, none is
+// written over.
+TEST(ReadHistoryTest, ReadsKeptAtOnceInTheSameSecondEachGetAFile) {
+    test::TempDir scratch("kav-history");
+    const std::string folder = scratch.path().string();
+    constexpr int kKeepers = 8;
+    const std::time_t when = 1'800'000'000;
+    std::vector<std::optional<std::string>> paths(kKeepers);
+    std::vector<std::thread> keepers;
+    for (int i = 0; i < kKeepers; ++i) {
+        keepers.emplace_back([&, i] {
+            EEPROM image;
+            image.fill(static_cast<std::uint8_t>(i));
+            paths[static_cast<std::size_t>(i)] = keepInHistory(image, 0x2200, folder, when);
+        });
+    }
+    for (std::thread& t : keepers) {
+        t.join();
+    }
+    std::set<std::string> names;
+    for (int i = 0; i < kKeepers; ++i) {
+        const auto& path = paths[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(path);
+        names.insert(*path);
+        EEPROM back;
+        ASSERT_EQ(back.loadFromFile(*path), 2048);
+        EXPECT_EQ(back.getByte(100), i) << *path << " holds another read";
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kKeepers));
 }
 
 // The newest 200 stay; whatever else lives in the folder is never touched.

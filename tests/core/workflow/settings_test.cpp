@@ -20,7 +20,7 @@ TEST(SettingsTest, OutOfRangeValuesTakeTheirDefaults) {
         {33, 33, -9600, 9600},  {7, 7, 19200, 19200},
     };
     for (const Case& c : cases) {
-        const PersistedSettings s = applySettingLimits({c.comPort, c.rate, "x.mem"}, 2);
+        const PersistedSettings s = applySettingLimits({c.comPort, c.rate, "x.mem", {}, {}}, 2);
         EXPECT_EQ(s.comPort, c.expectedPort) << c.comPort.value_or(-1);
         EXPECT_EQ(s.maxBaudRate, c.expectedRate) << c.rate.value_or(-1);
         EXPECT_EQ(s.defaultFileName, "x.mem");
@@ -28,10 +28,21 @@ TEST(SettingsTest, OutOfRangeValuesTakeTheirDefaults) {
 }
 
 TEST(SettingsTest, EmptyDefaultFileBecomesTheFamilyFileUnlessEveryModelIsAccepted) {
-    EXPECT_EQ(applySettingLimits({1, 9600, ""}, 2).defaultFileName, "defqm2200.mem");
-    EXPECT_EQ(applySettingLimits({1, 9600, std::nullopt}, 2).defaultFileName, "defqm2200.mem");
-    EXPECT_EQ(applySettingLimits({1, 9600, ""}, 511).defaultFileName, "");
-    EXPECT_EQ(applySettingLimits({1, 9600, "/a/b.mem"}, 511).defaultFileName, "/a/b.mem");
+    EXPECT_EQ(applySettingLimits({1, 9600, "", {}, {}}, 2).defaultFileName, "defqm2200.mem");
+    EXPECT_EQ(applySettingLimits({1, 9600, std::nullopt, {}, {}}, 2).defaultFileName,
+              "defqm2200.mem");
+    EXPECT_EQ(applySettingLimits({1, 9600, "", {}, {}}, 511).defaultFileName, "");
+    EXPECT_EQ(applySettingLimits({1, 9600, "/a/b.mem", {}, {}}, 511).defaultFileName, "/a/b.mem");
+}
+
+// The write's safety steps are on unless the store says off.
+TEST(SettingsTest, VerifyAndBackupAreOnUnlessStoredOff) {
+    const PersistedSettings fresh = applySettingLimits({1, 9600, "", {}, {}}, 2);
+    EXPECT_TRUE(fresh.verifyAfterWrite);
+    EXPECT_TRUE(fresh.backupBeforeWrite);
+    const PersistedSettings off = applySettingLimits({1, 9600, "", false, false}, 2);
+    EXPECT_FALSE(off.verifyAfterWrite);
+    EXPECT_FALSE(off.backupBeforeWrite);
 }
 
 TEST(SettingsTest, RecentEntriesAreCutTo199Characters) {

@@ -21,6 +21,47 @@ TEST(StatusbarTest, PanelTexts) {
     EXPECT_EQ(dataPanelText(DataSource::Radio, ""), "Current (or modified) radio data loaded.");
 }
 
+// A transfer that stopped never reads like a complete one, and a write says whether it was
+// verified.
+TEST(StatusbarTest, TransferEndSaysWhatHappened) {
+    struct Case {
+        TransferEnd end;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{false, true, false, false, 128, 128}, ""},
+        {{false, false, true, false, 40, 128},
+         "Read cancelled: 40 of 128 blocks \u2014 the image holds a mix of the radio's and "
+         "earlier data"},
+        {{false, false, false, false, 3, 16},
+         "Read failed: 3 of 16 blocks \u2014 the image holds a mix of the radio's and earlier "
+         "data"},
+        {{true, false, true, false, 72, 128},
+         "Write cancelled: 72 of 128 blocks \u2014 the radio holds a partial write"},
+        {{true, false, false, false, 0, 128},
+         "Write failed: 0 of 128 blocks \u2014 the radio holds a partial write"},
+        {{true, false, false, true, 0, 128},
+         "Write stopped before its first block: the radio could not be backed up; nothing was "
+         "written."},
+        {{true, false, true, true, 3, 128},
+         "Write cancelled during the backup: nothing was written."},
+        {{true, true, false, false, 128, 128, WriteCheck::Verified},
+         "Written to the radio and verified: it holds the image."},
+        {{true, true, false, false, 128, 128, WriteCheck::Differs},
+         "Written, but NOT verified: the radio differs from the image."},
+        {{true, true, false, false, 128, 128, WriteCheck::ReadBackCancelled},
+         "Written, but NOT verified: the read-back was cancelled."},
+        {{true, true, false, false, 128, 128, WriteCheck::NotAsked},
+         "Written to the radio (not verified)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transferEndText(c.end), c.text);
+    }
+    EXPECT_EQ(dataPanelText(DataSource::Radio, "", "Read failed: 3 of 16 blocks"),
+              "Read failed: 3 of 16 blocks");
+    EXPECT_EQ(dataPanelText(DataSource::File, "a.mem", "Read failed"), "File: a.mem");
+}
+
 TEST(StatusbarTest, FilePanelKeepsTheLast85Characters) {
     const std::string path85 = "/home/" + std::string(75, 'd') + ".mem";
     ASSERT_EQ(path85.size(), 85u);

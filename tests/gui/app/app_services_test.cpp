@@ -72,8 +72,12 @@ TEST(SettingsStoreTest, RecentListLivesBesideTheProgramOnlyWhereItCanBeWritten) 
 TEST(SettingsStoreTest, SavedValuesAndRecentFilesComeBack) {
     QTemporaryDir dir;
     const SettingsStore store(dir.filePath("user.conf"), dir.filePath("kavprog.ini"));
-    store.save({7, 19200, "/home/dealer/base.mem"});
+    EXPECT_TRUE(store.load(2).verifyAfterWrite) << "on until switched off";
+    EXPECT_TRUE(store.load(2).backupBeforeWrite);
+    store.save({7, 19200, "/home/dealer/base.mem", false, false});
     const PersistedSettings s = store.load(2);
+    EXPECT_FALSE(s.verifyAfterWrite);
+    EXPECT_FALSE(s.backupBeforeWrite);
     EXPECT_EQ(s.comPort, 7);
     EXPECT_EQ(s.maxBaudRate, 19200);
     EXPECT_EQ(s.defaultFileName, "/home/dealer/base.mem");

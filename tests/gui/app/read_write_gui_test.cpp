@@ -1,11 +1,15 @@
 #include "core/sim/DemoImage.h"
 #include "core/sim/VirtualRadio.h"
+#include "core/workflow/RadioWorkflow.h"
+#include "core/workflow/Transfer.h"
 #include "gui/app/Main.h"
+#include "gui/app/SignalWatch.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -19,7 +23,9 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kav {
 namespace {
@@ -76,26 +82,34 @@ TEST_F(GuiTransferTest, ReadRadioFillsTheImageAndTheStatusBar) {
     EXPECT_EQ(script.shown.back().text, "All current edit data will be lost.");
 }
 
-TEST_F(GuiTransferTest, ClosingTheDialogLetsTheReadRunOnAndBlocksNewCommands) {
+// While the transfer runs other commands are refused; the progress dialog's close box
+// cancels as Esc does: the write stops, the radio is reset and the person is told that it
+// holds a partial write.
+TEST_F(GuiTransferTest, ClosingTheDialogCancelsTheWriteAndSaysItIsPartial) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
     VirtualRadioFaults slow;
     slow.lineRate = 9600; // about five seconds for the whole radio
     radio.setFaults(slow);
-    script.answer(true);
-    // Close the dialog with its close box (not Cancel) once the transfer is under way.
-    QTimer::singleShot(300, window.get(), [this] { window->progressDialog().close(); });
-    KAV_CLICK(*window, "btnReadRadio");
-    ASSERT_TRUE(ctx.transferRunning());
-    const std::size_t popupsBefore = script.shown.size();
-    test::click(*window, "btnReadFile"); // refused while the worker runs
-    test::click(*window, "btnReadRadio");
-    EXPECT_EQ(script.shown.size(), popupsBefore);
-    EXPECT_TRUE(window->statusBar()->currentMessage().contains("still running"))
-        << "a refused command says why";
+    std::size_t popupsBefore = 0;
+    QTimer::singleShot(300, window.get(), [&] {
+        popupsBefore = script.shown.size();
+        test::click(*window, "btnReadFile"); // refused while the worker runs
+        test::click(*window, "btnReadRadio");
+        EXPECT_EQ(script.shown.size(), popupsBefore);
+        EXPECT_TRUE(window->statusBar()->currentMessage().contains("still running"))
+            << "a refused command says why";
+        window->progressDialog().close(); // the close box
+    });
+    const auto start = std::chrono::steady_clock::now();
+    KAV_CLICK(*window, "btnWriteRadio");
     settle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(ctx.transferRunning());
-    EXPECT_EQ(window->statusPanel(3), "Current (or modified) radio data loaded.");
-    const EEPROM expected = radio.snapshot().eeprom();
-    EXPECT_TRUE(std::equal(expected.bytes(), expected.bytes() + 2048, ctx.image().bytes()));
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    ASSERT_GT(script.shown.size(), popupsBefore);
+    EXPECT_EQ(script.shown.back().caption, kPartialWriteCaption);
+    EXPECT_TRUE(script.shown.back().text.contains(" of 128 blocks"));
 }
 
 // Esc on the progress dialog is Cancel: the read stops, the radio is reset, and nothing runs on
@@ -115,6 +129,10 @@ TEST_F(GuiTransferTest, EscapeCancelsTheTransfer) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(test::commandOf(requests.back()), KavIICommand::Reset) << "the radio was reset";
     EXPECT_TRUE(ctx.imageFromIncompleteRead());
+    // Never read like a complete read.
+    EXPECT_TRUE(window->statusPanel(3).startsWith("Read cancelled: "))
+        << window->statusPanel(3).toStdString();
+    EXPECT_TRUE(window->statusPanel(3).contains(" of 128 blocks"));
 }
 
 // A radio that fails a check says why in the same box, as the command line does (the lead
@@ -130,21 +148,164 @@ TEST_F(GuiTransferTest, AFailedCheckSaysWhyInItsBox) {
     EXPECT_TRUE(window->statusBar()->currentMessage().contains("the radio did not answer"));
 }
 
-// Closing the main window during a transfer cancels it before waiting for it.
-TEST_F(GuiTransferTest, ClosingTheWindowCancelsARunningTransfer) {
+// Closing the main window during a transfer asks; "Cancel it" stops the write, the radio is
+// reset and the partial write is said before the window goes. Cancel, and waiting while the
+// progress dialog is up, keep the window.
+TEST_F(GuiTransferTest, ClosingTheWindowDuringAWriteAsksAndCancelsWhenTold) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
     VirtualRadioFaults slow;
     slow.lineRate = 9600;
     radio.setFaults(slow);
-    script.answer(true);
-    QTimer::singleShot(300, window.get(), [this] { window->progressDialog().close(); });
-    KAV_CLICK(*window, "btnReadRadio");
-    ASSERT_TRUE(ctx.transferRunning());
+    bool stayed = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        script.choice(0); // Wait for it: the progress dialog is up, the window stays
+        window->close();
+        stayed = window->isVisible() && ctx.transferRunning();
+        script.choice(-1); // Cancel: the window stays, the write goes on
+        window->close();
+        stayed = stayed && window->isVisible() && ctx.transferRunning();
+        script.choice(1); // "Cancel it"
+        window->close();
+    });
+    window->show();
     const auto start = std::chrono::steady_clock::now();
-    window->close();
-    window.reset(); // waits for the worker
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_FALSE(ctx.transferRunning());
+    KAV_CLICK(*window, "btnWriteRadio");
+    EXPECT_TRUE(stayed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(ctx.transferRunning()) << "the window waited for the end steps";
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    EXPECT_EQ(script.shown.back().caption, kPartialWriteCaption);
+}
+
+// SIGTERM during a write: the write is cancelled, the radio reset and out of programming mode,
+// and only then does the window close.
+TEST_F(GuiTransferTest, TermSignalDuringAWriteResetsTheRadioBeforeTheWindowCloses) {
+    ctx.image() = radio.snapshot().eeprom();
+    ctx.radio().noteRadioRead();
+    VirtualRadioFaults slow;
+    slow.lineRate = 9600;
+    radio.setFaults(slow);
+    SignalWatch watch;
+    QObject::connect(&watch, &SignalWatch::received, window.get(), [this] { window->endNow(); });
+    window->show();
+    bool wasInProgMode = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        wasInProgMode = radio.snapshot().state().progMode;
+        ::kill(::getpid(), SIGTERM);
+    });
+    KAV_CLICK(*window, "btnWriteRadio");
+    EXPECT_TRUE(wasInProgMode);
+    EXPECT_FALSE(ctx.transferRunning());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(test::commandOf(radio.requests().back()), KavIICommand::Reset);
+    EXPECT_FALSE(radio.snapshot().state().progMode);
+}
+
+// The write is read back: a byte the radio did not take is named, the image written stays,
+// and the status bar says the write was not verified. Switched off in Setup (kept in the
+// settings, as "Back up before write" is), the status bar says no check was made.
+TEST_F(GuiTransferTest, WriteIsVerifiedUnlessSwitchedOff) {
+    VirtualRadioFaults stuck;
+    stuck.stuckAddress = 32; // "Sql Level"
+    radio.setFaults(stuck);
+    EEPROM image = radio.snapshot().eeprom();
+    image.setByte(32, image.getByte(32) ^ 0x03);
+    ctx.image() = image;
+    ctx.radio().noteRadioRead();
+    ASSERT_TRUE(test::control<QAction>(*window, "mnuVerifyAfterWrite").isChecked());
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    ASSERT_FALSE(script.shown.empty());
+    EXPECT_EQ(script.shown.back().caption, "Verify after write");
+    EXPECT_TRUE(script.shown.back().text.contains("Sql Level"))
+        << script.shown.back().text.toStdString();
+    EXPECT_EQ(window->statusPanel(3),
+              "Written, but NOT verified: the radio differs from the image.");
+    EXPECT_EQ(ctx.image().getByte(32), image.getByte(32)) << "the image written stays";
+
+    KAV_CLICK(*window, "mnuVerifyAfterWrite");
+    const std::size_t shown = script.shown.size();
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    EXPECT_EQ(script.shown.size(), shown);
+    EXPECT_EQ(window->statusPanel(3), "Written to the radio (not verified).");
+    ASSERT_TRUE(test::control<QAction>(*window, "mnuBackupBeforeWrite").isChecked());
+    KAV_CLICK(*window, "mnuBackupBeforeWrite");
+    EXPECT_FALSE(ctx.backupBeforeWrite());
+    window->close();
+    EXPECT_FALSE(SettingsStore(dir.filePath("user.conf"), dir.filePath("kavprog.ini"))
+                     .load(2)
+                     .backupBeforeWrite);
+    EXPECT_FALSE(SettingsStore(dir.filePath("user.conf"), dir.filePath("kavprog.ini"))
+                     .load(2)
+                     .verifyAfterWrite);
+}
+
+// An editor's OK that changed the image's bytes marks it; Exit, Read file and Read radio then ask
+// Save / Discard / Cancel, and a save clears the mark.
+TEST_F(GuiTransferTest, EditedImageIsNeverDiscardedUnasked) {
+    script.answer(true);
+    KAV_CLICK(*window, "btnReadRadio");
+    settle();
+    const auto editScan = [this] {
+        ASSERT_NE(test::onModalOpenedBy(*window, "btnScan",
+                                        [](QDialog& scan) {
+                                            test::click(scan, "chkDup5");
+                                            test::click(scan, "OKBtn");
+                                        }),
+                  nullptr);
+    };
+    ASSERT_FALSE(ctx.imageEdited()) << "a complete read";
+    editScan();
+    ASSERT_TRUE(ctx.imageEdited());
+    window->show();
+
+    script.choice(-1); // Cancel: nothing happens
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(script.shown.back().caption, "Unsaved edits");
+    const std::size_t shown = script.shown.size();
+    script.choice(-1);
+    KAV_CLICK(*window, "btnReadRadio");
+    EXPECT_EQ(script.shown.size(), shown + 1) << "no read question after Cancel";
+
+    const QString saved = dir.filePath("saved.mem");
+    script.choice(0); // Save...
+    script.nextFile(saved);
+    KAV_CLICK(*window, "btnReadFile"); // then the open dialog, cancelled
+    EXPECT_FALSE(ctx.imageEdited());
+    EEPROM back;
+    ASSERT_EQ(back.loadFromFile(saved.toStdString()), 2048);
+    EXPECT_TRUE(std::equal(back.bytes(), back.bytes() + 2048, ctx.image().bytes()));
+
+    editScan();
+    script.choice(1); // Discard
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+// B's file written into radio A from the window: asked, A keeps its own alignment (the
+// default answer), the rest is B's.
+TEST_F(GuiTransferTest, WriteKeepsTheRadiosAlignmentWhenChosen) {
+    const EEPROM radioA = radio.snapshot().eeprom();
+    EEPROM fileB = radioA;
+    for (int a = 2; a < kCalibrationAreaBytes; ++a) { // after the product ID
+        fileB.setByte(a, radioA.getByte(a) ^ 0x5A);   // radio B's own calibration
+    }
+    fileB.setByte(kCalibrationAreaBytes + 40, radioA.getByte(kCalibrationAreaBytes + 40) ^ 1);
+    ctx.image() = fileB;
+    script.answer(true); // "Radio has not been read in this session."
+    script.choice(0);    // keep this radio's alignment
+    KAV_CLICK(*window, "btnWriteRadio");
+    settle();
+    ASSERT_EQ(script.shown.back().caption, kCalibrationCaption);
+    const EEPROM now = radio.snapshot().eeprom();
+    for (int a = 0; a < 2048; ++a) {
+        const EEPROM& expected = a < kCalibrationAreaBytes ? radioA : fileB;
+        ASSERT_EQ(now.getByte(a), expected.getByte(a)) << "address " << a;
+    }
 }
 
 // Real message boxes, answered by a person who clicks OK on whatever box is in front: the end
