@@ -518,16 +518,15 @@ Outcome settleCalibration(AppContext& ctx, TerminalUi& ui, const Arguments& args
     if (args.withCalibration) {
         return Outcome::Done;
     }
-    const CalibrationComparison c = compareCalibration(ctx.radio(), ctx.image());
-    if (!c.read) {
-        ui.warn("Error reading radio calibration.", "Comms Error");
+    const auto c = checkCalibration(ctx, ui);
+    if (!c) {
         return Outcome::Failed;
     }
-    if (!c.differs) {
+    if (!c->differs) {
         return Outcome::Done;
     }
     if (args.keepCalibration) {
-        keepRadioCalibration(ctx.image(), c);
+        keepRadioCalibration(ctx.image(), *c);
         std::fprintf(io.terminal.err, "Keeping the radio's own calibration (addresses 0-31).\n");
         return Outcome::Done;
     }

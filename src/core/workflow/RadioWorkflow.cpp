@@ -275,13 +275,21 @@ void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison
     image.writeBlock(0, comparison.radio.data(), kCalibrationAreaBytes);
 }
 
-Outcome askAboutCalibration(AppContext& ctx, WorkflowUi& ui) {
+std::optional<CalibrationComparison> checkCalibration(AppContext& ctx, WorkflowUi& ui) {
     const CalibrationComparison c = compareCalibration(ctx.radio(), ctx.image());
     if (!c.read) {
         ui.warn("Error reading radio calibration.", "Comms Error");
+        return std::nullopt;
+    }
+    return c;
+}
+
+Outcome askAboutCalibration(AppContext& ctx, WorkflowUi& ui) {
+    const auto c = checkCalibration(ctx, ui);
+    if (!c) {
         return Outcome::Failed;
     }
-    if (!c.differs) {
+    if (!c->differs) {
         return Outcome::Done;
     }
     const auto chosen = ui.choose(kCalibrationQuestion, kCalibrationCaption,
@@ -290,7 +298,7 @@ Outcome askAboutCalibration(AppContext& ctx, WorkflowUi& ui) {
         return Outcome::Refused;
     }
     if (*chosen == 0) {
-        keepRadioCalibration(ctx.image(), c);
+        keepRadioCalibration(ctx.image(), *c);
     }
     return Outcome::Done;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kav {
@@ -43,6 +44,9 @@ struct CalibrationComparison {
 };
 // Two 16-byte reads, as the alignment's pre-read does them.
 CalibrationComparison compareCalibration(TRadio& radio, const EEPROM& image);
+
+// compareCalibration with the failure's message shown; nullopt when the radio could not be read.
+std::optional<CalibrationComparison> checkCalibration(AppContext& ctx, WorkflowUi& ui);
 
 // The radio's own calibration bytes into the image, so a write keeps the radio's alignment.
 void keepRadioCalibration(EEPROM& image, const CalibrationComparison& comparison);
