@@ -165,7 +165,7 @@ void printSummary(const FleetRun& run, const CliIo& io) {
         std::fprintf(io.terminal.err, "The list has no ident left: no further radio was "
                                       "written.\n");
     }
-    std::fprintf(io.out, "%zu radios: %ld verified, %ld failed, %ld refused\n", radios.size(),
+    std::fprintf(io.out, "Radios: %zu; verified: %ld, failed: %ld, refused: %ld\n", radios.size(),
                  static_cast<long>(count(FleetResult::Verified)),
                  static_cast<long>(count(FleetResult::Failed)),
                  static_cast<long>(count(FleetResult::Refused)));

@@ -728,7 +728,7 @@ TEST_F(CliTest, FleetProgramsARadioOnEachPortAndLogsThem) {
     const CliRun run = runCli({"fleet", "--ports", port() + "," + second.slavePath(), "--list",
                                path("list.csv"), "--log", path("run.csv"), path("master.mem")});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "2 radios: 2 verified, 0 failed, 0 refused")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Radios: 2; verified: 2, failed: 0, refused: 0")) << run.out;
     EXPECT_TRUE(contains(run.err, port() + ": Writing")) << run.err; // plain lines off a terminal
     const std::string log = readText(path("run.csv"));
     EXPECT_TRUE(contains(log, "time,port,product_id,radio_id,ident,name,result,cause,backup\n"));
@@ -763,10 +763,10 @@ TEST_F(CliTest, FleetCtrlCFinishesTheRadioInProgressAndASecondPressCancelsIt) {
         EXPECT_EQ(codes.back(), 0x3F) << "the radio is taken out of programming mode";
         if (presses == 1) {
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_TRUE(contains(run.out, "1 radios: 1 verified")) << run.out;
+            EXPECT_TRUE(contains(run.out, "Radios: 1; verified: 1")) << run.out;
         } else {
             EXPECT_EQ(run.status, 1) << run.err;
-            EXPECT_TRUE(contains(run.out, "1 radios: 0 verified, 1 failed")) << run.out;
+            EXPECT_TRUE(contains(run.out, "Radios: 1; verified: 0, failed: 1")) << run.out;
             EXPECT_TRUE(contains(run.err, "cancelled")) << run.err;
         }
     }

@@ -38,20 +38,6 @@ template <typename T> bool parseNumber(std::string_view text, T& value, int base
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Erased memory reads as all F digits and a name of '_' only: nothing was ever stored there.
-std::string erasedOrTrimmed(const std::string& text, char erased) {
-    const std::string kept = trimmed(text);
-    return kept.find_first_not_of(erased) == std::string::npos ? std::string() : kept;
-}
-
 std::string modelName(const TradioInfo& models, std::uint32_t id) {
     int index = 0;
     std::uint32_t mask = 0;
@@ -76,8 +62,8 @@ HistoryEntry describe(const fs::path& path, const HistoryName& when, const Build
     models.setModelByProductId(id);
     const SelcallSettings selcall = SelcallSettings::load(image, models, config);
     if (selcall.identPresent) {
-        entry.ident = erasedOrTrimmed(selcall.ident, 'F');
-        entry.name = erasedOrTrimmed(selcall.name, '_');
+        entry.ident = identShown(selcall.ident);
+        entry.name = nameShown(selcall.name);
     }
     return entry;
 }

@@ -153,4 +153,25 @@ void store(const SelcallSettings& s, EEPROM& image, const TradioInfo& models) {
     vars.setChannels(quietMemory(s.extendedMemories), s.quiet);
 }
 
+namespace {
+
+std::string erasedOrTrimmed(const std::string& text, char erased) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::string kept = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return kept.find_first_not_of(erased) == std::string::npos ? std::string() : kept;
+}
+
+} // namespace
+
+std::string identShown(const std::string& ident) {
+    return erasedOrTrimmed(ident, 'F');
+}
+
+std::string nameShown(const std::string& name) {
+    return erasedOrTrimmed(name, '_');
+}
+
 } // namespace kav

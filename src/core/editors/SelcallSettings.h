@@ -65,4 +65,9 @@ struct SelcallSettings {
 // editor does not show survive an OK that did not change it.
 void store(const SelcallSettings& settings, EEPROM& image, const TradioInfo& models);
 
+// An ident or name as a list shows it: trimmed, and "" for erased memory (all F digits, a name
+// of '_' only), where nothing was ever stored.
+std::string identShown(const std::string& ident);
+std::string nameShown(const std::string& name);
+
 } // namespace kav

@@ -371,8 +371,8 @@ private:
             }
         }
         const SelcallSettings given = SelcallSettings::load(image, ctx_.models(), ctx_.config());
-        radio_.ident = given.ident;
-        radio_.name = given.name;
+        radio_.ident = identShown(given.ident);
+        radio_.name = nameShown(given.name);
         return Outcome::Done;
     }
 

@@ -422,7 +422,7 @@ void TfrmFleet::runEnded() {
             return std::count_if(radios.begin(), radios.end(),
                                  [r](const FleetRadio& x) { return x.result == r; });
         };
-        QString summary = QString("%1 radios: %2 verified, %3 failed, %4 refused.")
+        QString summary = QString("Radios: %1; verified: %2, failed: %3, refused: %4.")
                               .arg(radios.size())
                               .arg(count(FleetResult::Verified))
                               .arg(count(FleetResult::Failed))

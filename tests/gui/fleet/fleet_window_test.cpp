@@ -74,7 +74,7 @@ TEST_F(FleetWindowTest, ProgramsTheTickedPortsShowsEachRadioAndGivesThePortBack)
     EXPECT_TRUE(window.running());
     EXPECT_FALSE(ctx.port().IsOpen()); // freed for the run
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.running(); }, 20000));
-    EXPECT_EQ(summary(window), "2 radios: 2 verified, 0 failed, 0 refused.");
+    EXPECT_EQ(summary(window), "Radios: 2; verified: 2, failed: 0, refused: 0.");
     auto& table = test::control<QTableWidget>(window, "RadiosTable");
     QStringList idents;
     for (int row = 0; row < 2; ++row) {
