@@ -64,14 +64,10 @@ void GuiWorkflowUi::explainFailure(const std::string& why) {
 // The box says why under the fixed text, as the command line does; the status bar keeps it.
 void GuiWorkflowUi::radioFailed(const std::string& message, const std::string& caption,
                                 const std::string& why) {
-    if (why.empty()) {
-        warn(message, caption);
-        return;
+    popups::warnRadioFailed(&main_, q(message), q(caption), q(why));
+    if (!why.empty()) {
+        explainFailure(why);
     }
-    QString cause = q(why);
-    cause[0] = cause[0].toUpper();
-    popups::warn(&main_, q(message) + "\n" + cause, q(caption));
-    explainFailure(why);
 }
 
 // The box has room for the reason: a second line under the fixed text.

@@ -66,6 +66,17 @@ void inform(QWidget* parent, const QString& text, const QString& caption) {
     show(parent, Kind::Plain, text, caption, false);
 }
 
+void warnRadioFailed(QWidget* parent, const QString& text, const QString& caption,
+                     const QString& why) {
+    if (why.isEmpty()) {
+        warn(parent, text, caption);
+        return;
+    }
+    QString cause = why;
+    cause[0] = cause[0].toUpper();
+    warn(parent, text + "\n" + cause, caption);
+}
+
 bool ask(QWidget* parent, const QString& text, const QString& caption, Kind icon) {
     return show(parent, icon, text, caption, true);
 }

@@ -19,6 +19,11 @@ enum class Kind { Warning, Question, Plain, OpenFile, SaveFile, Print };
 
 // Exclamation icon, OK.
 void warn(QWidget* parent, const QString& text, const QString& caption);
+
+// A failed radio command's warning: its fixed text, and why (a link failure's phrase, e.g. "the
+// serial line is lost: ...") on a second line when known.
+void warnRadioFailed(QWidget* parent, const QString& text, const QString& caption,
+                     const QString& why);
 // OK only, no icon.
 void inform(QWidget* parent, const QString& text, const QString& caption);
 // OK and Cancel with the given icon; true for OK.

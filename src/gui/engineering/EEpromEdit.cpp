@@ -381,10 +381,11 @@ void TfrmEEpromEdit::lineCommand(const QString& line, std::function<bool(TRadio&
     calls_->command(
         [this, command = std::move(command), warnOnFailure, &radio = ctx_.radio()](const Event&) {
             const bool ok = command(radio);
-            return std::function<void()>([this, ok, warnOnFailure] {
+            const QString why = linkFailureText(radio.lastFailure());
+            return std::function<void()>([this, ok, warnOnFailure, why] {
                 endLine(ok ? " OK" : " fail");
                 if (!ok && warnOnFailure) {
-                    popups::warn(this, "Radio Response Timeout.", "Comms Error");
+                    popups::warnRadioFailed(this, "Radio Response Timeout.", "Comms Error", why);
                 }
             });
         });

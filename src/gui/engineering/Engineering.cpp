@@ -656,11 +656,12 @@ void TfrmEngineering::btnResetClick() {
     addLine("Reset req..");
     calls_->command([this](const Event&) -> std::function<void()> {
         const bool ok = ctx_.radio().ResetRadio();
-        return [this, ok] {
+        const QString why = linkFailureText(ctx_.radio().lastFailure());
+        return [this, ok, why] {
             if (ok) {
                 addLine("OK");
             } else {
-                popups::warn(this, "Radio Response Timeout.", "Comms Error");
+                popups::warnRadioFailed(this, "Radio Response Timeout.", "Comms Error", why);
             }
         };
     });

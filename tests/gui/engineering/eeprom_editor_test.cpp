@@ -272,5 +272,17 @@ TEST_F(EepromEditorTest, ASilentRadioLeavesTheWindowFree) {
     }
 }
 
+// A command the radio leaves unanswered says why under the fixed text, as the main window's
+// boxes do.
+TEST_F(EepromEditorTest, AFailedCommandSaysWhy) {
+    VirtualRadioFaults silent;
+    silent.replyLimit = 0;
+    radio.setFaults(silent);
+    test::click(editor, "btnProgrMode");
+    ASSERT_TRUE(memoEnds("Prog mode... fail"));
+    ASSERT_FALSE(script.shown.empty());
+    EXPECT_EQ(script.shown.back().text, "Radio Response Timeout.\nThe radio did not answer");
+}
+
 } // namespace
 } // namespace kav
