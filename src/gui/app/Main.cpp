@@ -91,7 +91,7 @@ struct MenuRow {
 
 constexpr const char* kSeparator = "-";
 
-constexpr std::array<MenuRow, 36> kMenuItems{{
+constexpr std::array<MenuRow, 37> kMenuItems{{
     {"mnuFile", "mnuFileWriteRadio", "Write To Radio", std::nullopt, Command::WriteRadio},
     {"mnuFile", "mnuFileWriteFile", "Write To File", std::nullopt, Command::WriteFile},
     {"mnuFile", kSeparator, "", std::nullopt, Command::None},
@@ -101,6 +101,7 @@ constexpr std::array<MenuRow, 36> kMenuItems{{
     {"mnuFile", "mnuCompareFile", "Compare with file...", std::nullopt, Command::None},
     {"mnuFile", "mnuRecentlyUsedFiles", "Recently used mem-files", std::nullopt, Command::None},
     {"mnuFile", kSeparator, "", std::nullopt, Command::None},
+    {"mnuFile", "mnuFleet", "Program many radios...", std::nullopt, Command::None},
     {"mnuFile", "mnuPrint", "Print...", std::nullopt, Command::Print},
     {"mnuFile", "mnuFileExit", "Exit", std::nullopt, Command::Exit},
     {"mnuEdit", "mnuEditScan", "Scan / Duplex", Editor::Scan, Command::None},
@@ -444,11 +445,6 @@ void TfrmMain::createMenus() {
     action("mnuSetupEngArrayRdWr")->setCheckable(true);
     action("mnuVerifyAfterWrite")->setCheckable(true);
     action("mnuBackupBeforeWrite")->setCheckable(true);
-    QAction* fleet = new QAction("Program many radios...", this);
-    fleet->setObjectName("mnuFleet");
-    menus["mnuFile"]->insertAction(action("mnuPrint"), fleet);
-    connect(fleet, &QAction::triggered, this, [this] { TfrmFleet(ctx_, this).exec(); });
-    actions_["mnuFleet"] = fleet;
     QAction* about = menus["mnuHelp"]->addAction("About...");
     about->setObjectName("About");
     actions_["About"] = about;
@@ -630,6 +626,7 @@ void TfrmMain::connectCommands() {
         {"mnuFirmware", &TfrmMain::mnuFirmwareClick},
         {"mnuRadioHistory", &TfrmMain::mnuRadioHistoryClick},
         {"mnuCompareFile", &TfrmMain::mnuCompareFileClick},
+        {"mnuFleet", &TfrmMain::mnuFleetClick},
     };
     for (const auto& [name, command] : commands) {
         auto go = [this, handler = command] {
@@ -752,6 +749,10 @@ void TfrmMain::mnuRadioHistoryClick() {
             this);
     }
     frmHistory_->exec();
+}
+
+void TfrmMain::mnuFleetClick() {
+    TfrmFleet(ctx_, this).exec();
 }
 
 void TfrmMain::mnuCompareFileClick() {

@@ -108,6 +108,7 @@ private:
     void btnWriteFileClick();
     void mnuRadioHistoryClick();
     void mnuCompareFileClick();
+    void mnuFleetClick();
     void mnuSetDefaultFilenameClick();
     void mnuRemoveDefaultFilenameClick();
     void AboutClick();

@@ -6,6 +6,7 @@
 #include "gui/app/SignalWatch.h"
 #include "gui/common/Popups.h"
 #include "gui/common/Radio_rw.h"
+#include "gui/fleet/Fleet.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Testsupport.h"
 
@@ -96,6 +97,18 @@ TEST_F(GuiTransferTest, ClosingTheDialogCancelsTheWriteAndSaysItIsPartial) {
         popupsBefore = script.shown.size();
         test::click(*window, "btnReadFile"); // refused while the worker runs
         test::click(*window, "btnReadRadio");
+        // The fleet would take the port the write is using.
+        bool fleetOpened = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* fleet = qobject_cast<TfrmFleet*>(w); fleet && fleet->isVisible()) {
+                    fleetOpened = true;
+                    fleet->close();
+                }
+            }
+        });
+        window->findChild<QAction*>("mnuFleet")->trigger();
+        EXPECT_FALSE(fleetOpened);
         EXPECT_EQ(script.shown.size(), popupsBefore);
         EXPECT_TRUE(window->statusBar()->currentMessage().contains("still running"))
             << "a refused command says why";
